@@ -1,0 +1,15 @@
+#include <cstddef>
+
+#include "simulation/profile.hpp"
+#include "simulation/sine.hpp"
+
+namespace vemo {
+
+void set_initial_profile(Profile& u, double dx) {
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    const double x = static_cast<double>(i) * dx;
+    u[i] = correctly_rounded_sin(x);
+  }
+}
+
+}  // namespace vemo

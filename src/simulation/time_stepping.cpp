@@ -1,0 +1,24 @@
+#include <algorithm>
+#include <cstddef>
+
+#include "simulation/profile.hpp"
+
+namespace vemo {
+
+void advance(Profile& u, double c, double dx, double dt, int steps) {
+  const std::size_t n = u.size();
+  for (int j = 0; j < steps; ++j) {
+    Profile next(n, 0.0);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      // next[i] = u[i] - (c * d) * dt, with the forward difference
+      // d = (u[i+1] - u[i]) / dx.  Every operation is rounded on its own,
+      // in exactly this order; the written file depends on the last bits.
+      const double d = (u[i + 1] - u[i]) / dx;
+      next[i] = u[i] - (c * d) * dt;
+    }
+    next[n - 1] = u[n - 1];  // the rightmost point is held
+    std::copy(next.begin(), next.end(), u.begin());
+  }
+}
+
+}  // namespace vemo

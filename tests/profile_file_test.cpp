@@ -1,0 +1,153 @@
+#include "output/profile_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test writes into a fresh directory of its own, removed afterwards.
+class ProfileFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vemo-test-XXXXXX");
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    path = (dir / "vemo.dat").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // The whole file, read back in binary so that line ends show as they are.
+  std::string read_back() const {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  fs::path dir;
+  std::string path;
+};
+
+TEST_F(ProfileFile, WritesEveryPointButTheFirstBesideItsAbscissa) {
+  // u[k] = 1000 + k marks which element lands on which line.
+  vemo::Profile u(102);
+  for (std::size_t k = 0; k < u.size(); ++k) {
+    u[k] = 1000.0 + static_cast<double>(k);
+  }
+  ASSERT_FALSE(vemo::write_profile_file(path.c_str(), u, 0.01));
+
+  // Line k: x = (k-1) * 0.01 with at most two decimals, then u[k].
+  std::string expected;
+  for (int k = 1; k <= 101; ++k) {
+    const int hundredths = k - 1;
+    std::string x = std::to_string(hundredths / 100);
+    if (hundredths % 100 != 0) {
+      std::string decimals = std::to_string(100 + hundredths % 100).substr(1);
+      if (decimals.back() == '0') {
+        decimals.pop_back();
+      }
+      x += "." + decimals;
+    }
+    expected += x + " " + std::to_string(1000 + k) + "\n";
+  }
+  EXPECT_EQ(read_back(), expected);
+}
+
+struct NumberForm {
+  double value;
+  const char* text;
+  const char* why;
+};
+
+void PrintTo(const NumberForm& form, std::ostream* os) { *os << form.why; }
+
+class ProfileFileNumberForm : public ProfileFile,
+                              public ::testing::WithParamInterface<NumberForm> {
+};
+
+TEST_P(ProfileFileNumberForm, WritesTheValueInGeneralNotation) {
+  const vemo::Profile u{-99.0, GetParam().value};
+  ASSERT_FALSE(vemo::write_profile_file(path.c_str(), u, 0.01));
+  EXPECT_EQ(read_back(), std::string("0 ") + GetParam().text + "\n")
+      << GetParam().why;
+}
+
+const NumberForm kNumberForms[] = {
+    {0.846832, "0.846832", "six significant digits"},
+    {0.8468318, "0.846832", "rounded to six significant digits"},
+    {2.5, "2.5", "trailing zeros removed"},
+    {42.0, "42", "trailing decimal point removed"},
+    {0.0, "0", "zero"},
+    {-0.00999983, "-0.00999983", "minus sign, exponent -3 stays fixed"},
+    {9.99975e-07, "9.99975e-07", "exponent below -4, two exponent digits"},
+    {0.0001, "0.0001", "exponent -4 stays fixed"},
+    {999999.0, "999999", "exponent 5 stays fixed"},
+    {999999.5, "1e+06", "rounding up reaches exponent 6"},
+    {5.45569e+30, "5.45569e+30", "large positive value"},
+    {-5.8487e+43, "-5.8487e+43", "large negative value, zeros removed"},
+    {1.5e+300, "1.5e+300", "three exponent digits"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, ProfileFileNumberForm,
+                         ::testing::ValuesIn(kNumberForms));
+
+TEST_F(ProfileFile, ReplacesALongerFileWhole) {
+  {
+    std::ofstream old(path);
+    for (int i = 0; i < 500; ++i) {
+      old << "stale line " << i << "\n";
+    }
+  }
+  ASSERT_FALSE(vemo::write_profile_file(path.c_str(), {0.0, 1.0, 2.0}, 0.5));
+  EXPECT_EQ(read_back(), "0 1\n0.5 2\n");
+}
+
+struct WriteFailure {
+  const char* target;  // what the path names, relative to the test directory
+  int error;
+  const char* why;
+};
+
+void PrintTo(const WriteFailure& failure, std::ostream* os) {
+  *os << failure.why;
+}
+
+class ProfileFileFailure : public ProfileFile,
+                           public ::testing::WithParamInterface<WriteFailure> {
+};
+
+// Failures forced through what the path names, so that they hold for any
+// user, root included.
+TEST_P(ProfileFileFailure, ReportsTheSystemReason) {
+  const WriteFailure& failure = GetParam();
+  if (std::string(failure.target) == "directory") {
+    fs::create_directory(path);
+  } else if (std::string(failure.target) == "full device") {
+    fs::create_symlink("/dev/full", path);
+  } else {
+    path = (dir / failure.target).string();
+  }
+  const std::error_code error =
+      vemo::write_profile_file(path.c_str(), {0.0, 1.0, 2.0}, 0.5);
+  EXPECT_EQ(error, std::error_code(failure.error, std::generic_category()))
+      << failure.why << ": " << error.message();
+}
+
+const WriteFailure kWriteFailures[] = {
+    {"directory", EISDIR, "the file cannot be opened"},
+    {"missing/vemo.dat", ENOENT, "the directory does not exist"},
+    {"full device", ENOSPC, "the first flushed line does not fit"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, ProfileFileFailure,
+                         ::testing::ValuesIn(kWriteFailures));
+
+}  // namespace

@@ -1,0 +1,176 @@
+// Runs the built program as a user would: in a fresh working directory,
+// with its standard output and error captured, and checks its exit status,
+// its silence and the file it leaves behind.
+//
+// Usage: vemo_run_tests <path of vemo> <expected vemo.dat> [gtest flags]
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string vemo_path;
+std::string expected_profile;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Outcome {
+  int exit_status;  // -1 when the process did not exit normally
+  std::string out;
+  std::string err;
+};
+
+class Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vemo-run-XXXXXX");
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = pattern;
+    work = root / "work";
+    fs::create_directory(work);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  // Runs vemo with `args` in the working directory and waits for it.
+  Outcome run(const std::vector<std::string>& args = {}) const {
+    const fs::path out_path = root / "stdout";
+    const fs::path err_path = root / "stderr";
+    std::vector<char*> argv{const_cast<char*>(vemo_path.c_str())};
+    for (const std::string& arg : args) {
+      argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int out =
+          open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err =
+          open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 ||
+          dup2(err, STDERR_FILENO) < 0 || chdir(work.c_str()) != 0) {
+        _exit(127);
+      }
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+      ADD_FAILURE() << "could not run " << vemo_path;
+      return {-1, {}, {}};
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path),
+            read_file(err_path)};
+  }
+
+  // The names left in the working directory.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(work)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  fs::path root;
+  fs::path work;
+};
+
+TEST_F(Run, WritesTheExpectedFileSilentlyAndSucceeds) {
+  const Outcome outcome = run();
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(entries(), std::vector<std::string>{"vemo.dat"});
+  EXPECT_EQ(read_file(work / "vemo.dat"), expected_profile);
+}
+
+TEST_F(Run, IgnoresItsArguments) {
+  const Outcome outcome = run({"--help", "-o", "other.dat", "100"});
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.out + outcome.err, "");
+  EXPECT_EQ(entries(), std::vector<std::string>{"vemo.dat"});
+  EXPECT_EQ(read_file(work / "vemo.dat"), expected_profile);
+}
+
+TEST_F(Run, ReplacesAnEarlierLongerFileWhole) {
+  {
+    std::ofstream old(work / "vemo.dat");
+    for (int line = 0; line < 1000; ++line) {
+      old << "0.5 " << line << "\n";
+    }
+  }
+  ASSERT_EQ(run().exit_status, 0);
+  EXPECT_EQ(read_file(work / "vemo.dat"), expected_profile);
+  ASSERT_EQ(run().exit_status, 0);
+  EXPECT_EQ(read_file(work / "vemo.dat"), expected_profile) << "a rerun";
+}
+
+struct Failure {
+  const char* what;
+  const char* message;  // the whole of standard error
+};
+
+void PrintTo(const Failure& failure, std::ostream* os) { *os << failure.what; }
+
+class RunFailure : public Run, public ::testing::WithParamInterface<Failure> {};
+
+// Both failures are forced through what "vemo.dat" names, so they hold for
+// any user, root included.
+TEST_P(RunFailure, SaysWhyOnOneLineAndFails) {
+  const fs::path file = work / "vemo.dat";
+  if (std::string(GetParam().what) == "directory") {
+    fs::create_directory(file);
+  } else {
+    fs::create_symlink("/dev/full", file);
+  }
+  const Outcome outcome = run();
+  EXPECT_EQ(outcome.exit_status, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, RunFailure,
+    ::testing::Values(
+        // The file cannot be opened for writing.
+        Failure{"directory", "vemo: vemo.dat: Is a directory\n"},
+        // Opening succeeds; the first flushed line does not fit.
+        Failure{"full_device", "vemo: vemo.dat: No space left on device\n"}),
+    [](const auto& param_info) { return std::string(param_info.param.what); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) {
+    return RUN_ALL_TESTS();  // test discovery needs no program to run
+  }
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <vemo> <expected vemo.dat>\n", argv[0]);
+    return 2;
+  }
+  vemo_path = argv[1];
+  expected_profile = read_file(argv[2]);
+  if (expected_profile.empty()) {
+    std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[2]);
+    return 2;
+  }
+  return RUN_ALL_TESTS();
+}
