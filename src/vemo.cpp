@@ -25,7 +25,8 @@ int main() {
 
   const char* const path = "vemo.dat";
   if (const std::error_code error = vemo::write_profile_file(path, u, dx)) {
-    std::fprintf(stderr, "vemo: %s: %s\n", path, error.message().c_str());
+    // The exit status reports the failure even if this message cannot.
+    (void)std::fprintf(stderr, "vemo: %s: %s\n", path, error.message().c_str());
     return EXIT_FAILURE;
   }
   return EXIT_SUCCESS;

@@ -163,13 +163,14 @@ int main(int argc, char** argv) {
     return RUN_ALL_TESTS();  // test discovery needs no program to run
   }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: %s <vemo> <expected vemo.dat>\n", argv[0]);
+    (void)std::fprintf(stderr, "usage: %s <vemo> <expected vemo.dat>\n",
+                       argv[0]);
     return 2;
   }
   vemo_path = argv[1];
   expected_profile = read_file(argv[2]);
   if (expected_profile.empty()) {
-    std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[2]);
+    (void)std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[2]);
     return 2;
   }
   return RUN_ALL_TESTS();
