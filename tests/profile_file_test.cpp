@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <system_error>
+
+#include "support.hpp"
 
 namespace {
 
@@ -19,18 +19,12 @@ namespace fs = std::filesystem;
 class ProfileFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vemo-test-XXXXXX");
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = test_support::make_temp_dir();
     path = (dir / "vemo.dat").string();
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // The whole file, read back in binary so that line ends show as they are.
-  std::string read_back() const {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string read_back() const { return test_support::read_file(path); }
 
   fs::path dir;
   std::string path;

@@ -4,79 +4,39 @@
 //
 // Usage: vemo_run_tests <path of vemo> <expected vemo.dat> [gtest flags]
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "support.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::Outcome;
+using test_support::read_file;
 
 std::string vemo_path;
 std::string expected_profile;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-struct Outcome {
-  int exit_status;  // -1 when the process did not exit normally
-  std::string out;
-  std::string err;
-};
-
+// Each test runs vemo in a working directory of its own, removed afterwards.
 class Run : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vemo-run-XXXXXX");
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern;
+    root = test_support::make_temp_dir();
     work = root / "work";
     fs::create_directory(work);
   }
   void TearDown() override { fs::remove_all(root); }
 
-  // Runs vemo with `args` in the working directory and waits for it.
-  Outcome run(const std::vector<std::string>& args = {}) const {
-    const fs::path out_path = root / "stdout";
-    const fs::path err_path = root / "stderr";
-    std::vector<char*> argv{const_cast<char*>(vemo_path.c_str())};
-    for (const std::string& arg : args) {
-      argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int out =
-          open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err =
-          open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 ||
-          dup2(err, STDERR_FILENO) < 0 || chdir(work.c_str()) != 0) {
-        _exit(127);
-      }
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-      ADD_FAILURE() << "could not run " << vemo_path;
-      return {-1, {}, {}};
-    }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path),
-            read_file(err_path)};
+  Outcome run(std::vector<std::string> args = {}) const {
+    args.insert(args.begin(), vemo_path);
+    return test_support::run(args, work, root);
   }
 
   // The names left in the working directory.

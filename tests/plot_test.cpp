@@ -1,0 +1,135 @@
+// Draws profile files with the gnuplot script and checks the picture it
+// makes and its refusals of bad input.
+//
+// Usage: vemo_plot_tests <gnuplot> <profile.gp> <expected vemo.dat> [gtest
+// flags]
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Outcome;
+using test_support::read_file;
+
+std::string gnuplot_path;
+std::string script_path;
+std::string expected_profile_path;
+
+// The size the script states for its picture.
+constexpr std::uint32_t kWidth = 960;
+constexpr std::uint32_t kHeight = 840;
+
+// A PNG starts with its 8-byte signature and then the IHDR chunk, whose
+// data begins with the width and height as big-endian 32-bit integers.
+bool is_png_of_size(const std::string& bytes, std::uint32_t width,
+                    std::uint32_t height) {
+  const auto be32 = [&bytes](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+      value = value << 8U | static_cast<unsigned char>(bytes[i]);
+    }
+    return value;
+  };
+  return bytes.size() > 24 && bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0 &&
+         bytes.compare(12, 4, "IHDR") == 0 && be32(16) == width &&
+         be32(20) == height;
+}
+
+class Plot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = test_support::make_temp_dir();
+    work = root / "work";
+    fs::create_directory(work);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  Outcome plot(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{gnuplot_path, "-c", script_path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test_support::run(argv, work, root);
+  }
+
+  fs::path root;
+  fs::path work;
+};
+
+TEST_F(Plot, DrawsVemoDatToVemoPngByDefault) {
+  fs::copy_file(expected_profile_path, work / "vemo.dat");
+  const Outcome outcome = plot({});
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_TRUE(is_png_of_size(read_file(work / "vemo.png"), kWidth, kHeight));
+}
+
+TEST_F(Plot, DrawsTheNamedFileToTheNamedPicture) {
+  const Outcome outcome = plot({expected_profile_path, "profile.png"});
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+  EXPECT_TRUE(is_png_of_size(read_file(work / "profile.png"), kWidth, kHeight));
+}
+
+struct BadInput {
+  const char* name;
+  const char* content;  // nullptr: the file does not exist
+};
+
+void PrintTo(const BadInput& input, std::ostream* os) { *os << input.name; }
+
+class PlotBadInput : public Plot,
+                     public ::testing::WithParamInterface<BadInput> {};
+
+// Bad input fails with a message naming the file: no picture is made, and
+// the one that was there before is left as it was.
+TEST_P(PlotBadInput, FailsAndLeavesThePictureAlone) {
+  const BadInput& input = GetParam();
+  if (input.content != nullptr) {
+    std::ofstream(work / "input.dat") << input.content;
+  }
+  std::ofstream(work / "picture.png") << "an earlier picture";
+
+  const Outcome outcome = plot({"input.dat", "picture.png"});
+  EXPECT_NE(outcome.exit_status, 0);
+  EXPECT_NE(outcome.err.find("input.dat"), std::string::npos) << outcome.err;
+  EXPECT_EQ(read_file(work / "picture.png"), "an earlier picture");
+
+  EXPECT_NE(plot({"input.dat", "new.png"}).exit_status, 0);
+  EXPECT_FALSE(fs::exists(work / "new.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, PlotBadInput,
+    ::testing::Values(BadInput{"missing", nullptr}, BadInput{"empty", ""},
+                      BadInput{"text_value", "0 5.45569e+30\n0.01 abc\n"},
+                      BadInput{"one_column", "0\n0.01\n"},
+                      BadInput{"three_columns", "0 1 2\n0.01 3 4\n"},
+                      BadInput{"prose", "not a profile\n"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) {
+    return RUN_ALL_TESTS();  // test discovery needs no gnuplot to run
+  }
+  if (argc != 4) {
+    (void)std::fprintf(stderr, "usage: %s <gnuplot> <profile.gp> <vemo.dat>\n",
+                       argv[0]);
+    return 2;
+  }
+  gnuplot_path = argv[1];
+  script_path = argv[2];
+  expected_profile_path = argv[3];
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// Helpers the file and process tests share: scratch directories, whole-file
+// reads and running a program with its output captured.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// A new empty directory under the system's temporary directory.
+std::filesystem::path make_temp_dir();
+
+// The whole file, read in binary so that line ends show as they are; empty
+// when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
+struct Outcome {
+  int exit_status;  // -1 when the process did not exit normally
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs argv[0] with arguments argv[1..] in `working_dir` and waits for it.
+// Its standard output and error are kept in files in `capture_dir`.
+Outcome run(const std::vector<std::string>& argv,
+            const std::filesystem::path& working_dir,
+            const std::filesystem::path& capture_dir);
+
+}  // namespace test_support
