@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -46,23 +45,13 @@ bool is_png_of_size(const std::string& bytes, std::uint32_t width,
          be32(20) == height;
 }
 
-class Plot : public ::testing::Test {
+class Plot : public test_support::ScratchDirTest {
  protected:
-  void SetUp() override {
-    root = test_support::make_temp_dir();
-    work = root / "work";
-    fs::create_directory(work);
-  }
-  void TearDown() override { fs::remove_all(root); }
-
   Outcome plot(const std::vector<std::string>& args) const {
     std::vector<std::string> argv{gnuplot_path, "-c", script_path};
     argv.insert(argv.end(), args.begin(), args.end());
     return test_support::run(argv, work, root);
   }
-
-  fs::path root;
-  fs::path work;
 };
 
 TEST_F(Plot, DrawsVemoDatToVemoPngByDefault) {
@@ -119,17 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) {
-    return RUN_ALL_TESTS();  // test discovery needs no gnuplot to run
-  }
-  if (argc != 4) {
-    (void)std::fprintf(stderr, "usage: %s <gnuplot> <profile.gp> <vemo.dat>\n",
-                       argv[0]);
-    return 2;
-  }
-  gnuplot_path = argv[1];
-  script_path = argv[2];
-  expected_profile_path = argv[3];
-  return RUN_ALL_TESTS();
+  return test_support::run_tests(
+      argc, argv, {&gnuplot_path, &script_path, &expected_profile_path},
+      "<gnuplot> <profile.gp> <expected vemo.dat>");
 }

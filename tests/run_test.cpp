@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -22,17 +21,16 @@ using test_support::Outcome;
 using test_support::read_file;
 
 std::string vemo_path;
-std::string expected_profile;
+std::string expected_profile_path;
 
-// Each test runs vemo in a working directory of its own, removed afterwards.
-class Run : public ::testing::Test {
+// Each test runs vemo in a working directory of its own.
+class Run : public test_support::ScratchDirTest {
  protected:
   void SetUp() override {
-    root = test_support::make_temp_dir();
-    work = root / "work";
-    fs::create_directory(work);
+    ScratchDirTest::SetUp();
+    expected_profile = read_file(expected_profile_path);
+    ASSERT_FALSE(expected_profile.empty()) << expected_profile_path;
   }
-  void TearDown() override { fs::remove_all(root); }
 
   Outcome run(std::vector<std::string> args = {}) const {
     args.insert(args.begin(), vemo_path);
@@ -48,8 +46,7 @@ class Run : public ::testing::Test {
     return names;
   }
 
-  fs::path root;
-  fs::path work;
+  std::string expected_profile;
 };
 
 TEST_F(Run, WritesTheExpectedFileSilentlyAndSucceeds) {
@@ -118,20 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) {
-    return RUN_ALL_TESTS();  // test discovery needs no program to run
-  }
-  if (argc != 3) {
-    (void)std::fprintf(stderr, "usage: %s <vemo> <expected vemo.dat>\n",
-                       argv[0]);
-    return 2;
-  }
-  vemo_path = argv[1];
-  expected_profile = read_file(argv[2]);
-  if (expected_profile.empty()) {
-    (void)std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[2]);
-    return 2;
-  }
-  return RUN_ALL_TESTS();
+  return test_support::run_tests(argc, argv,
+                                 {&vemo_path, &expected_profile_path},
+                                 "<vemo> <expected vemo.dat>");
 }

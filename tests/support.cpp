@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -54,6 +56,30 @@ Outcome run(const std::vector<std::string>& argv, const fs::path& working_dir,
   }
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path),
           read_file(err_path)};
+}
+
+void ScratchDirTest::SetUp() {
+  root = make_temp_dir();
+  work = root / "work";
+  fs::create_directory(work);
+}
+
+void ScratchDirTest::TearDown() { fs::remove_all(root); }
+
+int run_tests(int argc, char** argv, const std::vector<std::string*>& paths,
+              const char* usage) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!GTEST_FLAG_GET(list_tests)) {
+    if (static_cast<std::size_t>(argc) != paths.size() + 1) {
+      (void)std::fprintf(stderr, "usage: %s %s [gtest flags]\n", argv[0],
+                         usage);
+      return 2;
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      *paths[i] = argv[i + 1];
+    }
+  }
+  return RUN_ALL_TESTS();
 }
 
 }  // namespace test_support
