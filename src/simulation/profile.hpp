@@ -11,7 +11,7 @@ using Profile = std::vector<double>;
 // before the product and the sine correctly rounded.  So u[0] = 0 exactly.
 void set_initial_profile(Profile& u, double dx);
 
-// Advances u by `steps` forward-time, forward-space steps of
+// Advances a non-empty u by `steps` forward-time, forward-space steps of
 // u_t + c u_x = 0.  Every step reads only the previous level; u[N-1] has no
 // right neighbour and keeps its value.
 void advance(Profile& u, double c, double dx, double dt, int steps);
