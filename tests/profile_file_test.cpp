@@ -15,18 +15,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each test writes into a fresh directory of its own, removed afterwards.
-class ProfileFile : public ::testing::Test {
+// Each test writes "vemo.dat" into a fresh directory of its own.
+class ProfileFile : public test_support::ScratchDirTest {
  protected:
   void SetUp() override {
-    dir = test_support::make_temp_dir();
-    path = (dir / "vemo.dat").string();
+    ScratchDirTest::SetUp();
+    path = (work / "vemo.dat").string();
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   std::string read_back() const { return test_support::read_file(path); }
 
-  fs::path dir;
   std::string path;
 };
 
@@ -127,7 +125,7 @@ TEST_P(ProfileFileFailure, ReportsTheSystemReason) {
   } else if (std::string(failure.target) == "full device") {
     fs::create_symlink("/dev/full", path);
   } else {
-    path = (dir / failure.target).string();
+    path = (work / failure.target).string();
   }
   const std::error_code error =
       vemo::write_profile_file(path.c_str(), {0.0, 1.0, 2.0}, 0.5);

@@ -15,6 +15,9 @@ namespace test_support {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A new empty directory under the system's temporary directory.
 fs::path make_temp_dir() {
   std::string pattern = (fs::temp_directory_path() / "vemo-test-XXXXXX");
   if (mkdtemp(pattern.data()) == nullptr) {
@@ -22,6 +25,8 @@ fs::path make_temp_dir() {
   }
   return pattern;
 }
+
+}  // namespace
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -11,9 +11,6 @@
 
 namespace test_support {
 
-// A new empty directory under the system's temporary directory.
-std::filesystem::path make_temp_dir();
-
 // The whole file, read in binary so that line ends show as they are; empty
 // when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
@@ -30,9 +27,9 @@ Outcome run(const std::vector<std::string>& argv,
             const std::filesystem::path& working_dir,
             const std::filesystem::path& capture_dir);
 
-// A fixture for tests that run programs: each test gets a fresh working
-// directory `work` inside a scratch directory `root`, which also holds the
-// captured output; both are removed afterwards.
+// A fixture for tests that write files or run programs: each test gets a
+// fresh working directory `work` inside a scratch directory `root`, which
+// also holds the output `run` captures; both are removed afterwards.
 class ScratchDirTest : public ::testing::Test {
  protected:
   void SetUp() override;
