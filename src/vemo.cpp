@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "output/profile_file.hpp"
+#include "simulation/double_arithmetic.hpp"
 #include "simulation/profile.hpp"
 
 int main() {

@@ -2,7 +2,9 @@
 // with its standard output and error captured, and checks its exit status,
 // its silence and the file it leaves behind.
 //
-// Usage: vemo_run_tests <path of vemo> <expected vemo.dat> [gtest flags]
+// Usage: vemo_run_tests [launcher...] <path of vemo> <expected vemo.dat>
+//        [gtest flags]
+// where the launcher is the emulator that starts a cross-built vemo.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@ namespace fs = std::filesystem;
 using test_support::Outcome;
 using test_support::read_file;
 
+std::vector<std::string> launcher;
 std::string vemo_path;
 std::string expected_profile_path;
 
@@ -32,9 +35,11 @@ class Run : public test_support::ScratchDirTest {
     ASSERT_FALSE(expected_profile.empty()) << expected_profile_path;
   }
 
-  Outcome run(std::vector<std::string> args = {}) const {
-    args.insert(args.begin(), vemo_path);
-    return test_support::run(args, work, root);
+  Outcome run(const std::vector<std::string>& args = {}) const {
+    std::vector<std::string> argv = launcher;
+    argv.push_back(vemo_path);
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test_support::run(argv, work, root);
   }
 
   // The names left in the working directory.
@@ -115,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace
 
 int main(int argc, char** argv) {
-  return test_support::run_tests(argc, argv,
-                                 {&vemo_path, &expected_profile_path},
-                                 "<vemo> <expected vemo.dat>");
+  return test_support::run_tests(
+      argc, argv, {&vemo_path, &expected_profile_path},
+      "[launcher...] <vemo> <expected vemo.dat>", &launcher);
 }

@@ -34,15 +34,24 @@ std::string read_file(const fs::path& path) {
 }
 
 Outcome run(const std::vector<std::string>& argv, const fs::path& working_dir,
-            const fs::path& capture_dir) {
+            const fs::path& capture_dir, const RunOptions& options) {
   const fs::path out_path = capture_dir / "stdout";
-  const fs::path err_path = capture_dir / "stderr";
+  const fs::path err_path = options.stderr_path.empty() ? capture_dir / "stderr"
+                                                        : options.stderr_path;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) {
     args.push_back(const_cast<char*>(arg.c_str()));
   }
   args.push_back(nullptr);
+  std::vector<char*> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    env.push_back(*entry);
+  }
+  for (const std::string& entry : options.environment) {
+    env.push_back(const_cast<char*>(entry.c_str()));
+  }
+  env.push_back(nullptr);
 
   const pid_t pid = fork();
   if (pid == 0) {
@@ -52,7 +61,7 @@ Outcome run(const std::vector<std::string>& argv, const fs::path& working_dir,
         dup2(err, STDERR_FILENO) < 0 || chdir(working_dir.c_str()) != 0) {
       _exit(127);
     }
-    execv(args[0], args.data());
+    execve(args[0], args.data(), env.data());
     _exit(127);
   }
   int status = 0;
@@ -60,7 +69,7 @@ Outcome run(const std::vector<std::string>& argv, const fs::path& working_dir,
     throw std::runtime_error("cannot run " + argv.at(0));
   }
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path),
-          read_file(err_path)};
+          options.stderr_path.empty() ? read_file(err_path) : std::string()};
 }
 
 void ScratchDirTest::SetUp() {
@@ -72,16 +81,22 @@ void ScratchDirTest::SetUp() {
 void ScratchDirTest::TearDown() { fs::remove_all(root); }
 
 int run_tests(int argc, char** argv, const std::vector<std::string*>& paths,
-              const char* usage) {
+              const char* usage, std::vector<std::string>* launcher) {
   ::testing::InitGoogleTest(&argc, argv);
   if (!GTEST_FLAG_GET(list_tests)) {
-    if (static_cast<std::size_t>(argc) != paths.size() + 1) {
+    const auto given = static_cast<std::size_t>(argc - 1);
+    if (given < paths.size() ||
+        (launcher == nullptr && given != paths.size())) {
       (void)std::fprintf(stderr, "usage: %s %s [gtest flags]\n", argv[0],
                          usage);
       return 2;
     }
+    const std::size_t first_path = given - paths.size() + 1;
+    for (std::size_t i = 1; i < first_path; ++i) {
+      launcher->emplace_back(argv[i]);
+    }
     for (std::size_t i = 0; i < paths.size(); ++i) {
-      *paths[i] = argv[i + 1];
+      *paths[i] = argv[first_path + i];
     }
   }
   return RUN_ALL_TESTS();

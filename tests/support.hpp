@@ -21,11 +21,21 @@ struct Outcome {
   std::string err;  // standard error
 };
 
+// What `run` may change about the process it starts.
+struct RunOptions {
+  // "NAME=value" entries added to the environment the test runs in.
+  std::vector<std::string> environment;
+  // Where standard error goes instead of the capture file (say /dev/full),
+  // or empty; `Outcome::err` is then empty.
+  std::filesystem::path stderr_path;
+};
+
 // Runs argv[0] with arguments argv[1..] in `working_dir` and waits for it.
 // Its standard output and error are kept in files in `capture_dir`.
 Outcome run(const std::vector<std::string>& argv,
             const std::filesystem::path& working_dir,
-            const std::filesystem::path& capture_dir);
+            const std::filesystem::path& capture_dir,
+            const RunOptions& options = {});
 
 // A fixture for tests that write files or run programs: each test gets a
 // fresh working directory `work` inside a scratch directory `root`, which
@@ -39,11 +49,14 @@ class ScratchDirTest : public ::testing::Test {
   std::filesystem::path work;
 };
 
-// The main function of a test program that takes the paths it tests from
-// its command line, after the GoogleTest flags: stores them in `paths`, in
-// order, and runs every test.  Test discovery (--gtest_list_tests) needs no
-// paths; without all of them it prints `usage` and returns 2.
+// The main function of a test program that takes what it tests from its
+// command line, after the GoogleTest flags: [launcher...] path...  The last
+// paths.size() arguments are stored in `paths`, in order; any before them
+// form the launcher (the emulator and its options that start a cross-built
+// program), stored in `launcher` where it is given and refused where not.
+// Then runs every test.  Test discovery (--gtest_list_tests) needs no
+// arguments; with too few it prints `usage` and returns 2.
 int run_tests(int argc, char** argv, const std::vector<std::string*>& paths,
-              const char* usage);
+              const char* usage, std::vector<std::string>* launcher = nullptr);
 
 }  // namespace test_support

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <fstream>
 
+#include "simulation/double_arithmetic.hpp"
+
 namespace vemo {
 namespace {
 

@@ -1,5 +1,6 @@
 #include <cstddef>
 
+#include "simulation/double_arithmetic.hpp"
 #include "simulation/profile.hpp"
 #include "simulation/sine.hpp"
 

@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cmath>
 
+#include "simulation/double_arithmetic.hpp"
+
 namespace vemo {
 namespace {
 

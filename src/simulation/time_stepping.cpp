@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "simulation/double_arithmetic.hpp"
 #include "simulation/profile.hpp"
 
 namespace vemo {

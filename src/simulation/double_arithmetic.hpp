@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cfloat>
+
+// Every value this program writes depends on each double operation being
+// rounded to double on its own.  Where the compiler keeps intermediates in a
+// wider format (the x87 unit of 32-bit x86 does, unless the build selects
+// SSE2 arithmetic as ours does), the results would differ in the last bits
+// and the file in its digits, so such a build stops here.
+static_assert(FLT_EVAL_METHOD == 0,
+              "double arithmetic must round every operation to double "
+              "(FLT_EVAL_METHOD 0); on 32-bit x86 build with -msse2 "
+              "-mfpmath=sse");
