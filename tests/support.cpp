@@ -92,8 +92,8 @@ int run_tests(int argc, char** argv, const std::vector<std::string*>& paths,
       return 2;
     }
     const std::size_t first_path = given - paths.size() + 1;
-    for (std::size_t i = 1; i < first_path; ++i) {
-      launcher->emplace_back(argv[i]);
+    if (launcher != nullptr) {
+      launcher->assign(argv + 1, argv + first_path);
     }
     for (std::size_t i = 0; i < paths.size(); ++i) {
       *paths[i] = argv[first_path + i];

@@ -1,0 +1,259 @@
+// Faults on the C library calls that write the profile file, for a test
+// build of vemo.  Linked into a dynamically linked executable, the
+// definitions below come first in symbol lookup, so libstdc++'s file
+// stream calls them; each passes the call on to the C library's own
+// (dlsym RTLD_NEXT) unless the plan says otherwise.  Only the stream opened
+// on a file named "vemo.dat" is touched; every other call goes straight
+// through.  This holds for any user, root included, and needs no special
+// file system.
+//
+// The plan comes from the environment:
+//   VEMO_FAULT=open:E     opening the file fails with errno E, creating nothing
+//   VEMO_FAULT=write:K:E  write call K to the file (counted from 1) and every
+//                         later one fail with errno E, writing nothing
+//   VEMO_FAULT=short      every write call to the file takes one byte only
+//   VEMO_FAULT=interrupt  every write call to the file is interrupted once
+//                         (EINTR, nothing written) before its retry goes
+//                         through
+//   VEMO_FAULT=close:E    closing the file closes it, then reports errno E, as
+//                         NFS reports a write error it deferred to the close
+//   VEMO_FAULT_LOG=path   each write call to the file appends a line
+//                         "<bytes asked> <result>" to path; a writev call
+//                         appends "writev <bytes asked>"
+// An unknown plan aborts the program, so that a typo cannot pass as a run
+// without faults.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+enum class Fault { kNone, kOpen, kWrite, kShort, kInterrupt, kClose };
+
+struct Plan {
+  Fault fault = Fault::kNone;
+  long first_failing_write = 0;  // for kWrite
+  int error = 0;                 // for kOpen, kWrite and kClose
+  const char* log = nullptr;
+};
+
+// Reads a decimal number that runs up to the next ':' or the end of `text`,
+// and moves `text` past it and the ':'.
+template <typename Number>
+Number take_number(std::string_view& text) {
+  Number value{};
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || value <= 0) {
+    std::abort();
+  }
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  if (!text.empty()) {
+    if (text.front() != ':') {
+      std::abort();
+    }
+    text.remove_prefix(1);
+  }
+  return value;
+}
+
+Plan read_plan() {
+  Plan plan;
+  // The program is single-threaded: nothing changes the environment.
+  plan.log = std::getenv("VEMO_FAULT_LOG");  // NOLINT(concurrency-mt-unsafe)
+  const char* const value =
+      std::getenv("VEMO_FAULT");  // NOLINT(concurrency-mt-unsafe)
+  std::string_view text = value != nullptr ? value : "";
+  const auto take = [&text](std::string_view word) {
+    if (text.substr(0, word.size()) != word) {
+      return false;
+    }
+    text.remove_prefix(word.size());
+    return true;
+  };
+  if (text.empty()) {
+    return plan;
+  }
+  if (take("open:")) {
+    plan.fault = Fault::kOpen;
+    plan.error = take_number<int>(text);
+  } else if (take("write:")) {
+    plan.fault = Fault::kWrite;
+    plan.first_failing_write = take_number<long>(text);
+    plan.error = take_number<int>(text);
+  } else if (take("short")) {
+    plan.fault = Fault::kShort;
+  } else if (take("interrupt")) {
+    plan.fault = Fault::kInterrupt;
+  } else if (take("close:")) {
+    plan.fault = Fault::kClose;
+    plan.error = take_number<int>(text);
+  }
+  if (plan.fault == Fault::kNone || !text.empty()) {
+    std::abort();
+  }
+  return plan;
+}
+
+const Plan& plan() {
+  static const Plan the_plan = read_plan();
+  return the_plan;
+}
+
+// The C library's own definition of `name`, the next one after ours.
+template <typename Function>
+Function next(const char* name) {
+  void* const symbol = dlsym(RTLD_NEXT, name);
+  if (symbol == nullptr) {
+    std::abort();
+  }
+  return reinterpret_cast<Function>(symbol);
+}
+
+using WriteFunction = ssize_t (*)(int, const void*, std::size_t);
+
+WriteFunction real_write() {
+  static const auto real = next<WriteFunction>("write");
+  return real;
+}
+
+// The profile file while it is open: its stream and descriptor.
+FILE* file_stream = nullptr;
+int file_descriptor = -1;
+long write_calls = 0;
+
+bool names_the_file(const char* path) {
+  const std::string_view name = path;
+  const std::size_t slash = name.rfind('/');
+  return name.substr(slash == std::string_view::npos ? 0 : slash + 1) ==
+         "vemo.dat";
+}
+
+// Appends `line` to the log, keeping errno as the caller left it.
+void log_line(const char* line, std::size_t length) {
+  if (plan().log == nullptr) {
+    return;
+  }
+  const int saved = errno;
+  const int log =
+      open(plan().log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (log < 0 ||
+      real_write()(log, line, length) != static_cast<ssize_t>(length)) {
+    std::abort();
+  }
+  (void)close(log);
+  errno = saved;
+}
+
+FILE* open_file(const char* name, const char* path, const char* mode) {
+  using OpenFunction = FILE* (*)(const char*, const char*);
+  // Looked up once per name; the program calls each at most once.
+  const auto real = next<OpenFunction>(name);
+  if (!names_the_file(path)) {
+    return real(path, mode);
+  }
+  if (plan().fault == Fault::kOpen) {
+    errno = plan().error;
+    return nullptr;
+  }
+  FILE* const stream = real(path, mode);
+  if (stream != nullptr) {
+    file_stream = stream;
+    file_descriptor = fileno(stream);
+    write_calls = 0;
+  }
+  return stream;
+}
+
+}  // namespace
+
+extern "C" {
+
+FILE* fopen(const char* path, const char* mode) {
+  return open_file("fopen", path, mode);
+}
+
+FILE* fopen64(const char* path, const char* mode) {
+  return open_file("fopen64", path, mode);
+}
+
+ssize_t write(int descriptor, const void* bytes, std::size_t count) {
+  if (descriptor < 0 || descriptor != file_descriptor) {
+    return real_write()(descriptor, bytes, count);
+  }
+  ++write_calls;
+  ssize_t result = -1;
+  switch (plan().fault) {
+    case Fault::kWrite:
+      if (write_calls >= plan().first_failing_write) {
+        errno = plan().error;
+      } else {
+        result = real_write()(descriptor, bytes, count);
+      }
+      break;
+    case Fault::kShort:
+      result = real_write()(descriptor, bytes, count < 1 ? count : 1);
+      break;
+    case Fault::kInterrupt:
+      if (write_calls % 2 == 1) {
+        errno = EINTR;
+      } else {
+        result = real_write()(descriptor, bytes, count);
+      }
+      break;
+    default:
+      result = real_write()(descriptor, bytes, count);
+      break;
+  }
+  char line[64];
+  const int length =
+      std::snprintf(line, sizeof line, "%zu %zd\n", count, result);
+  log_line(line, static_cast<std::size_t>(length));
+  return result;
+}
+
+// libstdc++ writes a line and the stream's buffer in one writev when they
+// do not fit the buffer together, which the program's short lines never
+// do.  If that changes, the log shows it and the flush test fails.
+ssize_t writev(int descriptor, const struct iovec* vectors, int count) {
+  using WritevFunction = ssize_t (*)(int, const struct iovec*, int);
+  static const auto real = next<WritevFunction>("writev");
+  if (descriptor >= 0 && descriptor == file_descriptor) {
+    std::size_t asked = 0;
+    for (int i = 0; i < count; ++i) {
+      asked += vectors[i].iov_len;
+    }
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "writev %zu\n", asked);
+    log_line(line, static_cast<std::size_t>(length));
+  }
+  return real(descriptor, vectors, count);
+}
+
+int fclose(FILE* stream) {
+  using CloseFunction = int (*)(FILE*);
+  static const auto real = next<CloseFunction>("fclose");
+  if (stream == nullptr || stream != file_stream) {
+    return real(stream);
+  }
+  file_stream = nullptr;
+  file_descriptor = -1;
+  const int result = real(stream);
+  if (result == 0 && plan().fault == Fault::kClose) {
+    errno = plan().error;
+    return EOF;
+  }
+  return result;
+}
+
+}  // extern "C"

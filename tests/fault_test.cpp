@@ -1,0 +1,264 @@
+// Runs a test build of vemo whose C library calls on its file fail on
+// demand (fakes/syscall_faults.cpp), and checks for each fault what the
+// run must do: its exit status, its one line on standard error and what
+// reached the file.
+//
+// Usage: vemo_fault_tests [launcher...] <vemo with faults> <expected vemo.dat>
+//        [gtest flags]
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Outcome;
+using test_support::read_file;
+
+std::vector<std::string> launcher;
+std::string vemo_path;
+std::string expected_profile_path;
+
+// The one line the program writes when its file fails for `error`.
+std::string message_for(int error) {
+  return "vemo: vemo.dat: " +
+         std::error_code(error, std::generic_category()).message() + "\n";
+}
+
+std::size_t count_lines(const std::string& text) {
+  std::size_t lines = 0;
+  for (const char c : text) {
+    lines += c == '\n' ? 1 : 0;
+  }
+  return lines;
+}
+
+// One write call to the file, as the fault library logs it.
+struct WriteCall {
+  long asked;
+  long result;
+};
+
+class Fault : public test_support::ScratchDirTest {
+ protected:
+  void SetUp() override {
+    ScratchDirTest::SetUp();
+    expected_profile = read_file(expected_profile_path);
+    ASSERT_EQ(count_lines(expected_profile), 101U) << expected_profile_path;
+  }
+
+  // Runs vemo with the fault `plan` (empty: none), logging its writes.
+  Outcome run(const std::string& plan, const fs::path& stderr_path = {}) const {
+    std::vector<std::string> argv = launcher;
+    argv.push_back(vemo_path);
+    test_support::RunOptions options;
+    options.environment = {"VEMO_FAULT=" + plan,
+                           "VEMO_FAULT_LOG=" + log_path().string()};
+    options.stderr_path = stderr_path;
+    return test_support::run(argv, work, root, options);
+  }
+
+  fs::path log_path() const { return root / "writes.log"; }
+
+  // The write calls the last runs made to the file, in order.
+  std::vector<WriteCall> write_calls() const {
+    std::vector<WriteCall> calls;
+    std::istringstream log(read_file(log_path()));
+    std::string asked;
+    long result = 0;
+    while (log >> asked >> result) {
+      // A writev call logs "writev <bytes>", which no case expects.
+      calls.push_back({asked == "writev" ? -1 : std::stol(asked), result});
+    }
+    return calls;
+  }
+
+  std::string file() const { return read_file(work / "vemo.dat"); }
+
+  std::string expected_profile;
+};
+
+TEST_F(Fault, NoneWritesEachLineInAWriteCallOfItsOwn) {
+  const Outcome outcome = run("");
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(file(), expected_profile);
+
+  // The flush after every line: 101 calls, call k handing over line k
+  // whole, so a failure later cannot take an earlier line with it.
+  const std::vector<WriteCall> calls = write_calls();
+  ASSERT_EQ(calls.size(), 101U);
+  std::istringstream lines(expected_profile);
+  std::string line;
+  for (const WriteCall& call : calls) {
+    std::getline(lines, line);
+    const auto length = static_cast<long>(line.size() + 1);
+    EXPECT_EQ(call.asked, length) << line;
+    EXPECT_EQ(call.result, length) << line;
+  }
+}
+
+struct OpenFailure {
+  int error;
+  const char* why;
+};
+
+void PrintTo(const OpenFailure& failure, std::ostream* os) {
+  *os << failure.why;
+}
+
+class FaultOnOpen : public Fault,
+                    public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(FaultOnOpen, FailsWithTheReasonAndCreatesNoFile) {
+  const Outcome outcome = run("open:" + std::to_string(GetParam().error));
+  EXPECT_EQ(outcome.exit_status, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, message_for(GetParam().error));
+  EXPECT_FALSE(fs::exists(work / "vemo.dat"));
+  EXPECT_TRUE(write_calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, FaultOnOpen,
+    ::testing::Values(OpenFailure{EACCES, "no permission on the directory"},
+                      OpenFailure{EROFS, "a read-only file system"}));
+
+struct WriteFailure {
+  int line;  // the line whose write fails first, 1 .. 101
+  int error;
+  const char* why;
+};
+
+void PrintTo(const WriteFailure& failure, std::ostream* os) {
+  *os << failure.why;
+}
+
+class FaultOnWrite : public Fault,
+                     public ::testing::WithParamInterface<WriteFailure> {};
+
+// From the failing write on, the device stays full (or broken): the run
+// stops there, says why, and keeps every line flushed before it.
+TEST_P(FaultOnWrite, FailsWithTheReasonAndKeepsTheLinesBefore) {
+  const WriteFailure& failure = GetParam();
+  const Outcome outcome = run("write:" + std::to_string(failure.line) + ":" +
+                              std::to_string(failure.error));
+  EXPECT_EQ(outcome.exit_status, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, message_for(failure.error));
+
+  const std::string written = file();
+  EXPECT_EQ(expected_profile.compare(0, written.size(), written), 0)
+      << "not a prefix of the expected file:\n"
+      << written;
+  EXPECT_GE(count_lines(written), static_cast<std::size_t>(failure.line - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, FaultOnWrite,
+    ::testing::Values(WriteFailure{1, ENOSPC, "the first line: disk full"},
+                      WriteFailure{51, EIO, "a middle line: I/O error"},
+                      WriteFailure{101, EDQUOT, "the last line: over quota"}));
+
+struct CloseFailure {
+  int error;
+  const char* why;
+};
+
+void PrintTo(const CloseFailure& failure, std::ostream* os) {
+  *os << failure.why;
+}
+
+class FaultOnClose : public Fault,
+                     public ::testing::WithParamInterface<CloseFailure> {};
+
+// Every line was handed over, but the system reports at the close that
+// they did not all reach the disk: that is a failure too.
+TEST_P(FaultOnClose, FailsWithTheReason) {
+  const Outcome outcome = run("close:" + std::to_string(GetParam().error));
+  EXPECT_EQ(outcome.exit_status, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, message_for(GetParam().error));
+  EXPECT_EQ(write_calls().size(), 101U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, FaultOnClose,
+    ::testing::Values(CloseFailure{EIO, "a write error deferred to the close"},
+                      CloseFailure{EDQUOT, "over quota, as NFS reports it"}));
+
+struct HarmlessFault {
+  const char* plan;
+  bool one_byte_per_call;  // else every other call is interrupted
+  const char* why;
+};
+
+void PrintTo(const HarmlessFault& fault, std::ostream* os) { *os << fault.why; }
+
+class HarmlessFaultOnWrite
+    : public Fault,
+      public ::testing::WithParamInterface<HarmlessFault> {};
+
+// Short and interrupted writes are the system's normal behaviour, not
+// errors: the stream retries, and the whole file arrives.
+TEST_P(HarmlessFaultOnWrite, WritesTheWholeFileAndSucceeds) {
+  const HarmlessFault& fault = GetParam();
+  const Outcome outcome = run(fault.plan);
+  EXPECT_EQ(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(file(), expected_profile);
+
+  // The fault really happened, on every call it was meant for.
+  const std::vector<WriteCall> calls = write_calls();
+  if (fault.one_byte_per_call) {
+    ASSERT_EQ(calls.size(), expected_profile.size());
+    for (const WriteCall& call : calls) {
+      EXPECT_EQ(call.result, 1);
+    }
+  } else {
+    ASSERT_EQ(calls.size(), 2 * 101U);
+    for (std::size_t i = 0; i < calls.size(); i += 2) {
+      EXPECT_EQ(calls[i].result, -1);
+      EXPECT_EQ(calls[i + 1].result, calls[i + 1].asked);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, HarmlessFaultOnWrite,
+    ::testing::Values(
+        HarmlessFault{"short", true, "every write takes one byte"},
+        HarmlessFault{"interrupt", false, "every write interrupted once"}));
+
+class FaultWithStderrFull : public Fault,
+                            public ::testing::WithParamInterface<std::string> {
+};
+
+// The message cannot be written either; the exit status still tells.
+TEST_P(FaultWithStderrFull, StillExitsWithFailure) {
+  EXPECT_EQ(run(GetParam(), "/dev/full").exit_status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultWithStderrFull,
+                         ::testing::Values("open:" + std::to_string(EACCES),
+                                           "write:51:" + std::to_string(EIO),
+                                           "close:" + std::to_string(EIO)));
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return test_support::run_tests(
+      argc, argv, {&vemo_path, &expected_profile_path},
+      "[launcher...] <vemo with faults> <expected vemo.dat>", &launcher);
+}
