@@ -41,9 +41,11 @@ if(VEMO_TARGET MATCHES "mingw32$")
   # The POSIX-threads flavour of Debian's MinGW-w64 toolchain.
   set(CMAKE_CXX_COMPILER ${VEMO_TARGET}-g++-posix)
   set(CMAKE_C_COMPILER ${VEMO_TARGET}-gcc-posix)
-  find_program(_vemo_wine NAMES wine64 wine)
+  # Debian's wine64 package keeps its loader out of PATH.
+  find_program(_vemo_wine NAMES wine64 wine PATHS /usr/lib/wine)
   if(_vemo_wine)
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${_vemo_wine}")
+    set(CMAKE_CROSSCOMPILING_EMULATOR "${_vemo_wine}" CACHE STRING
+        "Runs the target's programs")
   endif()
 else()
   set(CMAKE_SYSTEM_NAME Linux)
@@ -54,7 +56,8 @@ else()
   # under the emulator can start the emulator again for a child.
   find_program(_vemo_qemu_path NAMES qemu-${_vemo_qemu}-static qemu-${_vemo_qemu}
     REQUIRED)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${_vemo_qemu_path};-L;/usr/${VEMO_TARGET}")
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${_vemo_qemu_path};-L;/usr/${VEMO_TARGET}"
+      CACHE STRING "Runs the target's programs")
 endif()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${VEMO_TARGET})

@@ -1,6 +1,7 @@
 #include "support.hpp"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,20 +54,25 @@ Outcome run(const std::vector<std::string>& argv, const fs::path& working_dir,
   }
   env.push_back(nullptr);
 
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 ||
-        dup2(err, STDERR_FILENO) < 0 || chdir(working_dir.c_str()) != 0) {
-      _exit(127);
-    }
-    execve(args[0], args.data(), env.data());
-    _exit(127);
+  // posix_spawn rather than fork and exec: qemu-user (7.2) leaves the
+  // child of a fork in a dynamically linked i686 process spinning for ever.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, working_dir.c_str());
+  pid_t pid = -1;
+  const int spawned =
+      posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    throw std::runtime_error("cannot run " + argv.at(0));
   }
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-    throw std::runtime_error("cannot run " + argv.at(0));
+  if (waitpid(pid, &status, 0) != pid) {
+    throw std::runtime_error("cannot wait for " + argv.at(0));
   }
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path),
           options.stderr_path.empty() ? read_file(err_path) : std::string()};
