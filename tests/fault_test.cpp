@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -25,10 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::Outcome;
 using test_support::read_file;
-
-std::vector<std::string> launcher;
-std::string vemo_path;
-std::string expected_profile_path;
 
 // The one line the program writes when its file fails for `error`.
 std::string message_for(int error) {
@@ -50,23 +45,27 @@ struct WriteCall {
   long result;
 };
 
-class Fault : public test_support::ScratchDirTest {
+class Fault : public test_support::ProgramTest {
  protected:
   void SetUp() override {
-    ScratchDirTest::SetUp();
-    expected_profile = read_file(expected_profile_path);
-    ASSERT_EQ(count_lines(expected_profile), 101U) << expected_profile_path;
+    ProgramTest::SetUp();
+    ASSERT_EQ(count_lines(expected_profile), 101U);
   }
 
   // Runs vemo with the fault `plan` (empty: none), logging its writes.
   Outcome run(const std::string& plan, const fs::path& stderr_path = {}) const {
-    std::vector<std::string> argv = launcher;
-    argv.push_back(vemo_path);
     test_support::RunOptions options;
     options.environment = {"VEMO_FAULT=" + plan,
                            "VEMO_FAULT_LOG=" + log_path().string()};
     options.stderr_path = stderr_path;
-    return test_support::run(argv, work, root, options);
+    return run_program({}, options);
+  }
+
+  // The run failed for `error` and said so in one line.
+  static void expect_failure(const Outcome& outcome, int error) {
+    EXPECT_EQ(outcome.exit_status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, message_for(error));
   }
 
   fs::path log_path() const { return root / "writes.log"; }
@@ -85,8 +84,6 @@ class Fault : public test_support::ScratchDirTest {
   }
 
   std::string file() const { return read_file(work / "vemo.dat"); }
-
-  std::string expected_profile;
 };
 
 TEST_F(Fault, NoneWritesEachLineInAWriteCallOfItsOwn) {
@@ -109,31 +106,28 @@ TEST_F(Fault, NoneWritesEachLineInAWriteCallOfItsOwn) {
   }
 }
 
-struct OpenFailure {
+// A failure the system reports, and why the case is there.
+struct Failure {
   int error;
   const char* why;
 };
 
-void PrintTo(const OpenFailure& failure, std::ostream* os) {
-  *os << failure.why;
-}
+void PrintTo(const Failure& failure, std::ostream* os) { *os << failure.why; }
 
 class FaultOnOpen : public Fault,
-                    public ::testing::WithParamInterface<OpenFailure> {};
+                    public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(FaultOnOpen, FailsWithTheReasonAndCreatesNoFile) {
-  const Outcome outcome = run("open:" + std::to_string(GetParam().error));
-  EXPECT_EQ(outcome.exit_status, 1);
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, message_for(GetParam().error));
+  expect_failure(run("open:" + std::to_string(GetParam().error)),
+                 GetParam().error);
   EXPECT_FALSE(fs::exists(work / "vemo.dat"));
   EXPECT_TRUE(write_calls().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, FaultOnOpen,
-    ::testing::Values(OpenFailure{EACCES, "no permission on the directory"},
-                      OpenFailure{EROFS, "a read-only file system"}));
+    ::testing::Values(Failure{EACCES, "no permission on the directory"},
+                      Failure{EROFS, "a read-only file system"}));
 
 struct WriteFailure {
   int line;  // the line whose write fails first, 1 .. 101
@@ -152,11 +146,9 @@ class FaultOnWrite : public Fault,
 // stops there, says why, and keeps every line flushed before it.
 TEST_P(FaultOnWrite, FailsWithTheReasonAndKeepsTheLinesBefore) {
   const WriteFailure& failure = GetParam();
-  const Outcome outcome = run("write:" + std::to_string(failure.line) + ":" +
-                              std::to_string(failure.error));
-  EXPECT_EQ(outcome.exit_status, 1);
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, message_for(failure.error));
+  expect_failure(run("write:" + std::to_string(failure.line) + ":" +
+                     std::to_string(failure.error)),
+                 failure.error);
 
   const std::string written = file();
   EXPECT_EQ(expected_profile.compare(0, written.size(), written), 0)
@@ -171,32 +163,21 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFailure{51, EIO, "a middle line: I/O error"},
                       WriteFailure{101, EDQUOT, "the last line: over quota"}));
 
-struct CloseFailure {
-  int error;
-  const char* why;
-};
-
-void PrintTo(const CloseFailure& failure, std::ostream* os) {
-  *os << failure.why;
-}
-
 class FaultOnClose : public Fault,
-                     public ::testing::WithParamInterface<CloseFailure> {};
+                     public ::testing::WithParamInterface<Failure> {};
 
 // Every line was handed over, but the system reports at the close that
 // they did not all reach the disk: that is a failure too.
 TEST_P(FaultOnClose, FailsWithTheReason) {
-  const Outcome outcome = run("close:" + std::to_string(GetParam().error));
-  EXPECT_EQ(outcome.exit_status, 1);
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, message_for(GetParam().error));
+  expect_failure(run("close:" + std::to_string(GetParam().error)),
+                 GetParam().error);
   EXPECT_EQ(write_calls().size(), 101U);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, FaultOnClose,
-    ::testing::Values(CloseFailure{EIO, "a write error deferred to the close"},
-                      CloseFailure{EDQUOT, "over quota, as NFS reports it"}));
+    ::testing::Values(Failure{EIO, "a write error deferred to the close"},
+                      Failure{EDQUOT, "over quota, as NFS reports it"}));
 
 struct HarmlessFault {
   const char* plan;
@@ -258,7 +239,5 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultWithStderrFull,
 }  // namespace
 
 int main(int argc, char** argv) {
-  return test_support::run_tests(
-      argc, argv, {&vemo_path, &expected_profile_path},
-      "[launcher...] <vemo with faults> <expected vemo.dat>", &launcher);
+  return test_support::run_program_tests(argc, argv);
 }

@@ -22,26 +22,9 @@ namespace fs = std::filesystem;
 using test_support::Outcome;
 using test_support::read_file;
 
-std::vector<std::string> launcher;
-std::string vemo_path;
-std::string expected_profile_path;
-
 // Each test runs vemo in a working directory of its own.
-class Run : public test_support::ScratchDirTest {
+class Run : public test_support::ProgramTest {
  protected:
-  void SetUp() override {
-    ScratchDirTest::SetUp();
-    expected_profile = read_file(expected_profile_path);
-    ASSERT_FALSE(expected_profile.empty()) << expected_profile_path;
-  }
-
-  Outcome run(const std::vector<std::string>& args = {}) const {
-    std::vector<std::string> argv = launcher;
-    argv.push_back(vemo_path);
-    argv.insert(argv.end(), args.begin(), args.end());
-    return test_support::run(argv, work, root);
-  }
-
   // The names left in the working directory.
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
@@ -50,12 +33,10 @@ class Run : public test_support::ScratchDirTest {
     }
     return names;
   }
-
-  std::string expected_profile;
 };
 
 TEST_F(Run, WritesTheExpectedFileSilentlyAndSucceeds) {
-  const Outcome outcome = run();
+  const Outcome outcome = run_program();
   EXPECT_EQ(outcome.exit_status, 0);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err, "");
@@ -64,7 +45,7 @@ TEST_F(Run, WritesTheExpectedFileSilentlyAndSucceeds) {
 }
 
 TEST_F(Run, IgnoresItsArguments) {
-  const Outcome outcome = run({"--help", "-o", "other.dat", "100"});
+  const Outcome outcome = run_program({"--help", "-o", "other.dat", "100"});
   EXPECT_EQ(outcome.exit_status, 0);
   EXPECT_EQ(outcome.out + outcome.err, "");
   EXPECT_EQ(entries(), std::vector<std::string>{"vemo.dat"});
@@ -78,9 +59,9 @@ TEST_F(Run, ReplacesAnEarlierLongerFileWhole) {
       old << "0.5 " << line << "\n";
     }
   }
-  ASSERT_EQ(run().exit_status, 0);
+  ASSERT_EQ(run_program().exit_status, 0);
   EXPECT_EQ(read_file(work / "vemo.dat"), expected_profile);
-  ASSERT_EQ(run().exit_status, 0);
+  ASSERT_EQ(run_program().exit_status, 0);
   EXPECT_EQ(read_file(work / "vemo.dat"), expected_profile) << "a rerun";
 }
 
@@ -102,7 +83,7 @@ TEST_P(RunFailure, SaysWhyOnOneLineAndFails) {
   } else {
     fs::create_symlink("/dev/full", file);
   }
-  const Outcome outcome = run();
+  const Outcome outcome = run_program();
   EXPECT_EQ(outcome.exit_status, 1);
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.err, GetParam().message);
@@ -120,7 +101,5 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace
 
 int main(int argc, char** argv) {
-  return test_support::run_tests(
-      argc, argv, {&vemo_path, &expected_profile_path},
-      "[launcher...] <vemo> <expected vemo.dat>", &launcher);
+  return test_support::run_program_tests(argc, argv);
 }

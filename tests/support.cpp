@@ -18,6 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What run_program_tests was given.
+std::vector<std::string> launcher;
+std::string program_path;
+std::string expected_profile_path;
+
 // A new empty directory under the system's temporary directory.
 fs::path make_temp_dir() {
   std::string pattern = (fs::temp_directory_path() / "vemo-test-XXXXXX");
@@ -85,6 +90,25 @@ void ScratchDirTest::SetUp() {
 }
 
 void ScratchDirTest::TearDown() { fs::remove_all(root); }
+
+void ProgramTest::SetUp() {
+  ScratchDirTest::SetUp();
+  expected_profile = read_file(expected_profile_path);
+  ASSERT_FALSE(expected_profile.empty()) << expected_profile_path;
+}
+
+Outcome ProgramTest::run_program(const std::vector<std::string>& args,
+                                 const RunOptions& options) const {
+  std::vector<std::string> argv = launcher;
+  argv.push_back(program_path);
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run(argv, work, root, options);
+}
+
+int run_program_tests(int argc, char** argv) {
+  return run_tests(argc, argv, {&program_path, &expected_profile_path},
+                   "[launcher...] <program> <expected vemo.dat>", &launcher);
+}
 
 int run_tests(int argc, char** argv, const std::vector<std::string*>& paths,
               const char* usage, std::vector<std::string>* launcher) {

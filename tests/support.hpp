@@ -49,6 +49,26 @@ class ScratchDirTest : public ::testing::Test {
   std::filesystem::path work;
 };
 
+// A fixture for tests that run the program under test, which the test
+// program's command line names (see run_program_tests), in `work`.
+class ProgramTest : public ScratchDirTest {
+ protected:
+  void SetUp() override;
+
+  // Runs the program with `args`, through the launcher where there is one.
+  Outcome run_program(const std::vector<std::string>& args = {},
+                      const RunOptions& options = {}) const;
+
+  std::string expected_profile;  // the whole expected vemo.dat
+};
+
+// The main function of a test program built on ProgramTest.  Its command
+// line, after the GoogleTest flags, is
+//   [launcher...] <program> <expected vemo.dat>
+// where the launcher is the emulator, with its options, that starts a
+// cross-built program.
+int run_program_tests(int argc, char** argv);
+
 // The main function of a test program that takes what it tests from its
 // command line, after the GoogleTest flags: [launcher...] path...  The last
 // paths.size() arguments are stored in `paths`, in order; any before them
