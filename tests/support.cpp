@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // What run_program_tests was given.
-std::vector<std::string> launcher;
+std::vector<std::string> program_launcher;
 std::string program_path;
 std::string expected_profile_path;
 
@@ -99,7 +99,7 @@ void ProgramTest::SetUp() {
 
 Outcome ProgramTest::run_program(const std::vector<std::string>& args,
                                  const RunOptions& options) const {
-  std::vector<std::string> argv = launcher;
+  std::vector<std::string> argv = program_launcher;
   argv.push_back(program_path);
   argv.insert(argv.end(), args.begin(), args.end());
   return run(argv, work, root, options);
@@ -107,7 +107,8 @@ Outcome ProgramTest::run_program(const std::vector<std::string>& args,
 
 int run_program_tests(int argc, char** argv) {
   return run_tests(argc, argv, {&program_path, &expected_profile_path},
-                   "[launcher...] <program> <expected vemo.dat>", &launcher);
+                   "[launcher...] <program> <expected vemo.dat>",
+                   &program_launcher);
 }
 
 int run_tests(int argc, char** argv, const std::vector<std::string*>& paths,
