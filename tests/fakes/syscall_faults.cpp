@@ -157,7 +157,7 @@ void log_line(const char* line, std::size_t length) {
 
 FILE* open_file(const char* name, const char* path, const char* mode) {
   using OpenFunction = FILE* (*)(const char*, const char*);
-  // Looked up once per name; the program calls each at most once.
+  // Looked up on each call: fopen and fopen64 share this code.
   const auto real = next<OpenFunction>(name);
   if (!names_the_file(path)) {
     return real(path, mode);
