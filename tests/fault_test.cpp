@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
@@ -32,11 +33,7 @@ std::string message_for(int error) {
 }
 
 std::size_t count_lines(const std::string& text) {
-  std::size_t lines = 0;
-  for (const char c : text) {
-    lines += c == '\n' ? 1 : 0;
-  }
-  return lines;
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // One write call to the file, as the fault library logs it.

@@ -5,9 +5,8 @@
 
 #include <dlfcn.h>
 
-#include <cstdint>
+#include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -22,22 +21,14 @@ double library_sin(double x) {
   return real(x);
 }
 
-// The next double above a positive finite x: its bit pattern plus one.
-double next_up(double x) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &x, sizeof bits);
-  ++bits;
-  std::memcpy(&x, &bits, sizeof x);
-  return x;
-}
-
 }  // namespace
 
-extern "C" double sin(double x) {
+// noexcept, as the C library declares it.
+extern "C" double sin(double x) noexcept {
   const double value = library_sin(x);
   for (const int i : {48, 51}) {
     if (x == static_cast<double>(i) * 0.01) {
-      return next_up(value);
+      return std::nextafter(value, INFINITY);
     }
   }
   return value;
