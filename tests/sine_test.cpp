@@ -8,6 +8,9 @@
 #include <ostream>
 #include <string>
 
+#include "natural_hex.hpp"
+#include "simulation/natural.hpp"
+
 namespace {
 
 // sin(i * 0.01) correctly rounded, from 256-bit arithmetic (data/generate.py).
@@ -15,15 +18,19 @@ constexpr double kCorrectlyRoundedSines[] = {
 #include "data/sine_table.inc"
 };
 
-// An argument with its sine from 256-bit arithmetic (data/generate.py): hi
-// rounded to nearest, lo the rest, and how far the sine lies from the
-// nearest midpoint between two doubles, in ulps.
+// An argument with its sine from 400-bit arithmetic (data/generate.py): hi
+// rounded to nearest, lo the rest, how far the sine lies from the nearest
+// midpoint between two doubles in ulps, and the hexadecimal digits of
+// floor(|sin x| 2^(320 - E)), where 2^(E-1) <= |x| < 2^E.
 struct SineCase {
   double x;
   double hi;
   double lo;
   double distance;
+  const char* bits;
 };
+
+constexpr int kReferenceBits = 320;
 
 constexpr SineCase kDomainCases[] = {
 #include "data/sine_domain.inc"
@@ -60,17 +67,17 @@ void PrintTo(const CaseTable& table, std::ostream* os) { *os << table.name; }
 class SineTable : public ::testing::TestWithParam<CaseTable> {};
 
 // Every argument and its negation, through the function and through each
-// path on its own: exact equality, and the fast path within its bound.
-TEST_P(SineTable, EveryPathRoundsCorrectly) {
+// stage on its own: exact equality, and the fast path within its bound.
+TEST_P(SineTable, EveryStageRoundsCorrectly) {
   for (const SineCase* c = GetParam().begin; c != GetParam().end; ++c) {
     for (const double sign : {1.0, -1.0}) {
       const double x = sign * c->x;
       const double expected = sign * c->hi;
       ASSERT_EQ(vemo::correctly_rounded_sin(x), expected) << std::hexfloat << x;
-      ASSERT_EQ(vemo::accurate_sin(x), expected) << std::hexfloat << x;
       if (std::fabs(x) < kTiny) {
         continue;
       }
+      ASSERT_EQ(vemo::exact_sin(x).value, expected) << std::hexfloat << x;
       const vemo::DoubleDouble estimate = vemo::fast_sin(x);
       // hi + lo - sin x, where sin x = sign (c.hi + c.lo) to 2^-106: the
       // difference of the his is exact, that of the los off by 2^-105 hi.
@@ -85,27 +92,78 @@ TEST_P(SineTable, EveryPathRoundsCorrectly) {
   }
 }
 
+// The exact stage's bound: at every argument, at its first precision, the
+// next, and lower ones, where the truncations weigh most against the
+// interval, sin |x| lies strictly inside the interval.  The reference r
+// is sin |x| 2^(320 - E) rounded down, so sin |x| lies in [r, r + 1) of
+// its units; in the interval's units (a power of two larger) that is
+// within [t, t + 1) for t = floor(r / 2^shift), and low <= t < high
+// places it inside.
+TEST_P(SineTable, ExactStageIntervalHoldsTheSine) {
+  for (const SineCase* c = GetParam().begin; c != GetParam().end; ++c) {
+    if (std::fabs(c->x) < kTiny) {
+      continue;
+    }
+    const vemo::Natural reference = test_support::natural_from_hex(c->bits);
+    int exponent = 0;
+    (void)std::frexp(c->x, &exponent);
+    for (const int bits : {16, 24, 32, 64, 128, 256}) {
+      const vemo::SineInterval interval = vemo::sine_interval(c->x, bits);
+      const int shift = interval.scale - (exponent - kReferenceBits);
+      ASSERT_GE(shift, 0) << "the reference has too few bits";
+      const vemo::Natural t = vemo::shift_right(reference, shift);
+      ASSERT_LE(vemo::compare(interval.low, t), 0)
+          << std::hexfloat << c->x << " at " << bits << " bits";
+      ASSERT_LT(vemo::compare(t, interval.high), 0)
+          << std::hexfloat << c->x << " at " << bits << " bits";
+      // The width stated: 4 |x| 2^-bits, so that doubling the precision
+      // halves it.
+      ASSERT_EQ(
+          vemo::round_to_double(vemo::subtract(interval.high, interval.low),
+                                interval.scale),
+          std::ldexp(4.0 * std::fabs(c->x), -bits));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tables, SineTable,
     ::testing::Values(
         // Uniform and log-uniform over the domain, subnormals and the ends.
         CaseTable{"domain", std::begin(kDomainCases), std::end(kDomainCases)},
-        // The sines nearest a midpoint among millions: a weaker series or
-        // a sloppier double-double step rounds some of these wrongly.
+        // Sines near a midpoint: within 2^-16 ulp (the nearest among
+        // millions of random arguments), and within 2^-50 ulp (constructed,
+        // and from published lists).
         CaseTable{"near_midpoint", std::begin(kNearMidpointCases),
                   std::end(kNearMidpointCases)}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Where the sine lies within the fast path's error of a midpoint, the fast
-// path cannot tell which way it rounds and must hand over.
-TEST(SinePaths, NearMidpointArgumentsTakeTheAccuratePath) {
+// path cannot tell which way it rounds and must hand over; the exact stage
+// decides at its first precision.  Started at 16 bits instead, its
+// intervals are too wide at 16, 32 and 64 bits (2^-8.7 ulp at 64, where
+// these sines lie within 2^-16 ulp of a midpoint), so it must double its
+// precision three times.
+TEST(SinePaths, NearMidpointArgumentsTakeTheExactStage) {
+  int nearest = 0;
   for (const SineCase& c : kNearMidpointCases) {
     ASSERT_LT(c.distance, 1e-5) << "not a near-midpoint case";
-    EXPECT_FALSE(vemo::fast_sin_decides(vemo::fast_sin(c.x)))
-        << std::hexfloat << c.x;
-    EXPECT_FALSE(vemo::fast_sin_decides(vemo::fast_sin(-c.x)))
-        << std::hexfloat << -c.x;
+    if (c.distance < 0x1p-50) {
+      ++nearest;
+    }
+    for (const double x : {c.x, -c.x}) {
+      EXPECT_FALSE(vemo::fast_sin_decides(vemo::fast_sin(x)))
+          << std::hexfloat << x;
+      const double expected = std::copysign(c.hi, x);
+      const vemo::ExactSine first = vemo::exact_sin(x);
+      EXPECT_EQ(first.value, expected) << std::hexfloat << x;
+      EXPECT_EQ(first.bits, vemo::kExactSinFirstBits) << std::hexfloat << x;
+      const vemo::ExactSine low_start = vemo::exact_sin(x, 16);
+      EXPECT_EQ(low_start.value, expected) << std::hexfloat << x;
+      EXPECT_EQ(low_start.bits, 128) << std::hexfloat << x;
+    }
   }
+  EXPECT_GE(nearest, 16) << "the table lost its nearest cases";
 }
 
 // Everywhere else the fast path decides: at every grid point the run uses,

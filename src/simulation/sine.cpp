@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 
 #include "simulation/double_arithmetic.hpp"
@@ -49,39 +50,32 @@ DoubleDouble two_prod(double a, double b) {
   return {p, e};
 }
 
-DoubleDouble add(DoubleDouble a, DoubleDouble b) {
-  DoubleDouble s = two_sum(a.hi, b.hi);
-  const DoubleDouble t = two_sum(a.lo, b.lo);
-  s = quick_two_sum(s.hi, s.lo + t.hi);
-  return quick_two_sum(s.hi, s.lo + t.lo);
-}
+// The double-double steps of the fast path, with u = 2^-53 the unit
+// roundoff and every operand's |lo| <= u |hi|.  Each error below is to
+// first order in u; the terms in u^3 are far inside the margins used.
 
-// a + b where |b| <= |a| / 5 (or |a| <= |b| / 5), so that nothing cancels
-// and the low parts can be summed directly: half the work of add, with an
-// error of at most 3 u^2 |a + b| (u = 2^-53).  So are all the Horner steps
-// of the fast path below.
+// a + b where |b| <= |a| / 5, so that nothing cancels and the low parts
+// can be summed directly.  two_sum is exact; rounding a.lo + b.lo errs by
+// at most u^2 (|a.hi| + |b.hi|), and adding it to s.lo by at most
+// u^2 (|s.hi| + |a.hi| + |b.hi|); quick_two_sum is exact.  With
+// |a.hi| + |b.hi| <= 1.5 |a + b|: within 4 u^2 |a + b|.
 DoubleDouble add_apart(DoubleDouble a, DoubleDouble b) {
   const DoubleDouble s = two_sum(a.hi, b.hi);
   return quick_two_sum(s.hi, s.lo + (a.lo + b.lo));
 }
 
+// a b: a.lo b.lo left out (u^2 |a b|), the sum of the cross terms rounded
+// (2 u^2 |a b|), its sum with p.lo rounded (3 u^2 |a b|): within
+// 6 u^2 |a b|.
 DoubleDouble mul(DoubleDouble a, DoubleDouble b) {
   const DoubleDouble p = two_prod(a.hi, b.hi);
   return quick_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
 }
 
+// a b for a double a: the last sum rounded, within 3 u^2 |a b|.
 DoubleDouble mul(double a, DoubleDouble b) {
   const DoubleDouble p = two_prod(a, b.hi);
   return quick_two_sum(p.hi, p.lo + a * b.lo);
-}
-
-// a / b for an exactly representable divisor b.
-DoubleDouble div(DoubleDouble a, double b) {
-  const double q1 = a.hi / b;
-  const DoubleDouble p = two_prod(q1, b);
-  const DoubleDouble r = two_sum(a.hi, -p.hi);
-  const double q2 = (r.hi + ((r.lo - p.lo) + a.lo)) / b;
-  return quick_two_sum(q1, q2);
 }
 
 // The Taylor coefficients a_k = (-1)^k / (2k+1)! of
@@ -103,42 +97,57 @@ constexpr double kTail[] = {
     -0x1.761b41316381ap-75,  // a_11 = -1/23!
 };
 
-// Terms of the accurate series kept: x^1 up to x^(2 * kTerms + 1).  For
-// |x| <= 1.1 the first omitted term, x^37 / 37!, is below 2^-130 relative.
-constexpr int kTerms = 17;
-
-// Below this, sin x = x (1 - d) with 0 < d < x^2 / 6 < 2^-54, less than
-// half the spacing of the doubles just below |x|: sin x rounds to x.
+// Below this, sin x = x (1 - d) with 0 < d < x^2 / 6 < 2^-54.5, and
+// |x| d is less than half the spacing of the doubles just below |x|,
+// which is at least 2^-54 |x|: sin x rounds to x.
 constexpr double kTiny = 0x1p-26;
+
+// floor(log2 j), for j >= 1.
+int floor_log2(int j) {
+  int log = -1;
+  for (; j > 0; j >>= 1) {
+    ++log;
+  }
+  return log;
+}
 
 }  // namespace
 
-// The fast path's error, with u = 2^-53 the unit roundoff, for
-// 2^-26 <= |x| <= 1.1, so that z = x^2 <= 1.22 and nothing underflows.
-// It evaluates
+// The fast path's error, for 2^-26 <= |x| <= 1.1, with u = 2^-53 and
+// Z = 1.22, a bound on z = x^2 and on its rounded value zh.  It evaluates
 //   S(z) = 1 + z (a_1 + z (a_2 + z (a_3 + z Q(z)))),
-//   Q(z) = a_4 + z (a_5 + ... + z a_11),
-// with the outer four brackets in double-double and Q in double.
+//   Q(z) = a_4 + a_5 z + a_6 z^2 + ...  (the whole rest of the series),
+// with the four outer brackets in double-double and Q in double, cut
+// after a_11.  u |a_4| = 3.06e-22.
 //
-// 1. z = zh + zl exactly (Dekker's product).
-// 2. Q in double, by Horner in zh.  Each bracket adds to a_k at most
-//    1.22 |a_(k+1)| / |a_k| < 0.0113 of itself, so the errors of the
-//    inner brackets shrink a hundredfold at each step outwards, and the
-//    computed Q is within 2.1 u |a_4| (the rounding of a_4 and of the last
-//    sum) of the polynomial.  The series cut after a_11 leaves out less
-//    than |a_12| z^8 < 3.2e-25.  Together: within 6.5e-22 of the whole
-//    tail, sum of a_k z^(k-4) over k >= 4.
-// 3. p = zh * Q in double, for z times the tail: the rounding (u |a_4|),
-//    zl left out (u |a_4|) and the error of Q, each at most 1.22 times
-//    over: within 1.22 (3.06e-22 + 3.06e-22 + 6.5e-22) < 1.54e-21.
-// 4. The four double-double steps a_k + z r, and the final x S: every
-//    term added is at most a fifth of the coefficient it is added to, so
-//    there is no cancellation and each step errs by a few u^2 relative
-//    (u^2 = 2^-106), below 1e-31 in all.  The error of step 3 reaches S
-//    multiplied by z^3 <= 1.82: S is within 2.8e-21 of sin(x) / x.
-// 5. sin(x) / x = S >= sin(1.1) / 1.1 > 0.81, so hi + lo is within
-//    2.8e-21 / 0.81 < 3.5e-21 < 2^-67.9 of sin(x), relative.
-// kFastSinError, 2^-66, allows four times that.
+// 1. z = zh + zl exactly (Dekker's product), |zl| <= u zh.  Nothing
+//    underflows: z >= 2^-52.
+// 2. q, Q by Horner in zh, in double, against Q(z):
+//    - the coefficients rounded to double: u (sum of |a_k| Z^(k-4)), at
+//      most 1.012 u |a_4|;
+//    - the 14 roundings of the Horner steps: each step adds to a_k at most
+//      Z |a_(k+1)| / |a_k| < 0.012 of it, so an error made inside shrinks
+//      a hundredfold at every step outwards; at most 1.034 u |a_4|;
+//    - the series cut after a_11: the terms alternate and decrease, so at
+//      most |a_12| Z^8 < 3.2e-25;
+//    - zh in place of z: at most |zl| max |Q'| < 3.5e-24.
+//    In all, |q - Q(z)| < 6.3e-22.
+// 3. p = zh q rounded, for z Q(z): its rounding (u Z |a_4|), zl left out
+//    (u Z |a_4|) and Z times the error of q:
+//    |p - z Q(z)| < 1.22 (3.06e-22 + 3.06e-22 + 6.3e-22) < 1.52e-21.
+// 4. The double-double steps r_3 = a_3 + p, r_k = a_k + z r_(k+1) and
+//    S = 1 + z r_1.  Each term added is at most a fifth of the one it is
+//    added to, as add_apart needs: |p| < 0.017 |a_3|, |z r_3| < 0.029 |a_2|,
+//    |z r_2| < 0.060 |a_1| and |z r_1| < 0.192 (from the value of r_1 =
+//    a_1 + a_2 z + ..., not from Z |a_1|, which is 0.203).  The errors of
+//    add_apart (4 u^2) and mul (6 u^2) at each step, and of a_1 .. a_3 as
+//    double-doubles (each within u^2 |a_k|), come to less than 8e-32 in S.
+//    The error of p reaches S multiplied by z^3 <= Z^3 < 1.816, so the
+//    computed S is within 1.816 * 1.52e-21 + 8e-32 < 2.761e-21 of S(z).
+// 5. S(z) = sin(x) / x >= sin(1.1) / 1.1 > 0.81, and the final x S adds
+//    3 u^2 relative: hi + lo is within 2.761e-21 / 0.81 + 3.7e-32
+//    < 3.41e-21 < 2^-67.99 of sin(x), relative.
+// kFastSinError, 2^-66, is 3.97 times that.
 DoubleDouble fast_sin(double x) {
   assert(std::fabs(x) >= kTiny && std::fabs(x) <= 1.1);
   const DoubleDouble z = two_prod(x, x);
@@ -164,21 +173,77 @@ bool fast_sin_decides(DoubleDouble estimate) {
          estimate.hi + (estimate.lo - e2) == estimate.hi;
 }
 
-double accurate_sin(double x) {
-  assert(std::fabs(x) <= 1.1);
-  // sin x = x (1 - x^2/(2*3) (1 - x^2/(4*5) (1 - x^2/(6*7) (1 - ...)))),
-  // evaluated from the innermost bracket outwards.  Each bracket scales the
-  // error of the one inside by x^2/(2k(2k+1)) < 1/4, so rounding errors do
-  // not pile up, and the divisors 2k(2k+1) are exact small integers.
-  const DoubleDouble x2 = two_prod(x, x);
-  DoubleDouble r{1.0, 0.0};
-  for (int k = kTerms; k >= 1; --k) {
-    const auto divisor = static_cast<double>((2 * k) * (2 * k + 1));
-    const DoubleDouble term = mul(div(x2, divisor), r);
-    r = add({1.0, 0.0}, {-term.hi, -term.lo});
+// The exact stage, for 2^-26 <= |x| <= 1.1.  |x| = m 2^e with m a 53-bit
+// integer, so z = x^2 = n / 2^s exactly, with n = m^2 and s = -2e.  At
+// `bits` bits a number v is carried as an integer near v 2^bits.
+//
+// The series, innermost bracket first:
+//   S(z) = 1 - z/(2*3) (1 - z/(4*5) (1 - ... (1 - z/(2K(2K+1))))) + tail,
+//   h_K = 2^bits,  h_(k-1) = 2^bits - floor(h_k n / (2^s 2k (2k+1))),
+// for k = K down to 1; the floors of the shift and of the two exact
+// divisions make one floor of the whole quotient.
+//
+// Truncations.  With H_k the exact bracket times 2^bits and
+// d_k = H_k - h_k: d_K = 0 and d_(k-1) = -f - d_k z/(2k(2k+1)) with
+// 0 <= f < 1.  z/(2k(2k+1)) <= 1.22/6 < 1/4, so |d_(k-1)| < 1 + |d_k|/4,
+// and |d_k| < 4/3 at every step, however many there are.
+//
+// Tail.  The terms z^k/(2k+1)! alternate and decrease, so those left out
+// sum to less than the first, z^(K+1)/(2K+3)!.  K is the first with
+// (2K+3)! >= 2^((K+1) zbits + bits + 1), where z < 2^zbits and log2 of
+// the factorial is bounded below by the sum of floor(log2 j), j <= 2K+3:
+// the tail is below half a unit, 2^-(bits+1).
+//
+// So |S(z) 2^bits - h_0| < 4/3 + 1/2 < 2, and sin |x| = m 2^e S(z) lies
+// strictly between m (h_0 - 2) 2^(e-bits) and m (h_0 + 2) 2^(e-bits).
+// h_0 > 2^bits (3/4) - 4/3 > 2 for bits >= 8.
+SineInterval sine_interval(double x, int bits) {
+  assert(std::fabs(x) >= kTiny && std::fabs(x) <= 1.1 && bits >= 8);
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(x), &exponent);  // [1/2, 1)
+  const Natural m =
+      natural(static_cast<std::uint64_t>(std::ldexp(fraction, 53)));
+  const int e = exponent - 53;
+  const Natural n = multiply(m, m);
+  const int s = -2 * e;
+  const int z_bits = bit_length(n) - s;
+
+  int terms = 0;          // K
+  int log_factorial = 2;  // floor(log2 2) + floor(log2 3), for 3!
+  while (log_factorial < (terms + 1) * z_bits + bits + 1) {
+    ++terms;
+    log_factorial += floor_log2(2 * terms + 2) + floor_log2(2 * terms + 3);
   }
-  // hi is already hi + lo rounded to nearest: the single final rounding.
-  return mul(x, r).hi;
+
+  const Natural one = power_of_two(bits);
+  Natural h = one;
+  for (int k = terms; k >= 1; --k) {
+    // 2^bits - h z / (2k (2k+1)), truncated once
+    const Natural hz = shift_right(multiply(h, n), s);
+    h = subtract(one, divide(divide(hz, static_cast<std::uint32_t>(2 * k)),
+                             static_cast<std::uint32_t>(2 * k + 1)));
+  }
+  const Natural two = natural(2);
+  return {multiply(m, subtract(h, two)), multiply(m, add(h, two)), e - bits};
+}
+
+// If both ends of the interval round to the same double, so does every
+// number between them, sin |x| among them: rounding is monotonic, and
+// halfway cases, which the ends round upwards, cannot matter, as sin |x|
+// is never one.  For x != 0 a double, sin x is irrational (by
+// Lindemann-Weierstrass, sin of a nonzero algebraic number is
+// transcendental), so it lies some distance D from the nearest midpoint;
+// the interval holds sin |x| and is 4 |x| 2^-bits wide, so once that is
+// below D both ends round alike, and the loop ends.
+ExactSine exact_sin(double x, int first_bits) {
+  for (int bits = first_bits;; bits *= 2) {
+    const SineInterval interval = sine_interval(x, bits);
+    const double low = round_to_double(interval.low, interval.scale);
+    const double high = round_to_double(interval.high, interval.scale);
+    if (low == high) {
+      return {x < 0 ? -low : low, bits};
+    }
+  }
 }
 
 double correctly_rounded_sin(double x) {
@@ -186,7 +251,7 @@ double correctly_rounded_sin(double x) {
     return x;
   }
   const DoubleDouble estimate = fast_sin(x);
-  return fast_sin_decides(estimate) ? estimate.hi : accurate_sin(x);
+  return fast_sin_decides(estimate) ? estimate.hi : exact_sin(x).value;
 }
 
 }  // namespace vemo

@@ -1,33 +1,41 @@
 #pragma once
 
+#include "simulation/natural.hpp"
+
 namespace vemo {
 
-// Returns sin(x) rounded to the nearest double, for |x| <= 1.1, whatever
-// the platform's math library.
+// Returns sin(x) rounded to the nearest double, for every |x| <= 1.1,
+// whatever the platform's math library.
 //
-// Ziv's strategy: below 2^-26 the sine rounds to x itself; above, a cheap
-// evaluation with a proven relative error bound (fast_sin) decides almost
-// every argument, and only where its rounding test cannot decide does the
-// double-double series run (accurate_sin).
+// Three stages, each used only where the one before cannot decide (Ziv's
+// strategy):
+// 1. |x| < 2^-26: sin x rounds to x itself.
+// 2. fast_sin, about 150 double operations with a relative error below
+//    kFastSinError, and fast_sin_decides, which accepts its result only
+//    where every number within that error rounds to the same double.  It
+//    decides all but about 3 in 10,000 arguments, and every grid point of
+//    the run.
+// 3. exact_sin: the series in exact integer arithmetic, every truncation
+//    counted, giving an interval certain to hold sin x; its result only
+//    when the whole interval rounds to one double, else the same again at
+//    twice the precision.
 //
-// What is shown, and how:
-// - By the tests, exactly: the result at the run's 102 grid points, at
-//   3000 arguments spread over the domain (both signs, tiny and subnormal
-//   ones, the ends), and at the 64 arguments, among four million
-//   candidates, whose sines lie nearest a rounding midpoint (all within
-//   2^-16 ulp of one), against 256-bit references.  The fast path's error
-//   bound is checked at every one of them.
-// - By the error analysis in sine.cpp, not by any test: that the fast
-//   path's bound holds everywhere in the domain, so that whatever it
-//   decides is correctly rounded.  The accurate path's relative error is
-//   below 2^-104 (about 2^-51 ulp), measured; it rounds correctly wherever
-//   sin(x) is farther than that from a midpoint.  The domain holds about
-//   2^57 doubles, so a few may lie closer; none is known, and no argument
-//   this program uses is one.
+// What the result rests on, each derived in sine.cpp:
+// - stage 1's argument;
+// - the fast path's error bound, checked by the tests at every tabulated
+//   argument against references of 320 bits;
+// - the exact stage's bound (sin |x| lies strictly inside the interval),
+//   checked at every tabulated argument at precisions from 16 to 256 bits;
+// - termination: sin x is irrational for every nonzero double x, so it
+//   never lies on a midpoint between two doubles, and the interval, whose
+//   width halves with each doubling of the precision, in time holds none.
+// No list of hard arguments is needed for the result to be right.  The
+// tests' lists (the grid, 3000 arguments across the domain, and sines
+// within 2^-16 to 2^-53 ulp of a midpoint) check the stages and show which
+// one decides.
 double correctly_rounded_sin(double x);
 
-// The two evaluations correctly_rounded_sin chooses between, declared for
-// the tests.
+// The stages, declared for the tests.
 
 // A number carried as the unevaluated sum hi + lo, |lo| <= ulp(hi) / 2:
 // about 106 significant bits in two doubles.
@@ -40,7 +48,6 @@ struct DoubleDouble {
 // sin(x).
 constexpr double kFastSinError = 0x1p-66;
 
-// The fast path: about 150 double operations.
 DoubleDouble fast_sin(double x);
 
 // True when every real number within kFastSinError * |hi| of hi + lo
@@ -48,8 +55,30 @@ DoubleDouble fast_sin(double x);
 // may lie too close to a midpoint between two doubles to tell.
 bool fast_sin_decides(DoubleDouble estimate);
 
-// The accurate path, for |x| <= 1.1: the Taylor series to x^35 in
-// double-double arithmetic, rounded once.
-double accurate_sin(double x);
+// sin |x| lies strictly between low * 2^scale and high * 2^scale.
+struct SineInterval {
+  Natural low;
+  Natural high;
+  int scale;
+};
+
+// The exact stage's interval at `bits` bits of fixed point, for
+// 2^-26 <= |x| <= 1.1 and bits >= 8.  Its width is 4 |x| 2^-bits.
+SineInterval sine_interval(double x, int bits);
+
+// The exact stage's first precision.  Its interval decides every argument
+// whose sine lies farther than 2^-72 ulp from a midpoint, where the fast
+// path hands over those nearer than about 2^-13 ulp.
+constexpr int kExactSinFirstBits = 128;
+
+// sin(x) correctly rounded, and the precision whose interval decided it.
+struct ExactSine {
+  double value;
+  int bits;
+};
+
+// The exact stage, for 2^-26 <= |x| <= 1.1: sine_interval at first_bits,
+// 2 first_bits, 4 first_bits, ... until one decides.
+ExactSine exact_sin(double x, int first_bits = kExactSinFirstBits);
 
 }  // namespace vemo

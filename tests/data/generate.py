@@ -9,8 +9,10 @@ Writes, beside this script:
   sine_domain.inc  a few thousand arguments spread over |x| <= 1.1 (both
                    signs, tiny and subnormal ones, the ends of the domain)
                    with their sines;
-  sine_hard.inc    the arguments, among a few million candidates, whose
-                   sines lie closest to a midpoint between two doubles;
+  sine_hard.inc    arguments whose sines lie close to a midpoint between
+                   two doubles: the nearest among a few million random
+                   candidates, and much nearer ones constructed below
+                   2^-20 and known from elsewhere;
   advance_case.inc a small profile advanced several steps with c != 1 and
                    dx != dt, before and after;
   vemo.dat         the profile file the program must write, byte for byte:
@@ -18,12 +20,15 @@ Writes, beside this script:
                    rounding per operation, no fused multiply-add) from the
                    grid sines, formatted with %g.
 
-Each sine entry is {x, hi, lo, distance}: hi is sin(x) rounded to nearest,
-lo the rest rounded to nearest (so hi + lo is sin(x) to about 106 bits),
-and distance how far sin(x) lies from the nearest midpoint between two
+Each sine entry is {x, hi, lo, distance, bits}: hi is sin(x) rounded to
+nearest, lo the rest rounded to nearest (so hi + lo is sin(x) to about 106
+bits), distance how far sin(x) lies from the nearest midpoint between two
 doubles, in units in the last place of its binade (0.5 for an exact
-double, 0 at a midpoint).  Every value is checked at 512 bits.  The
-searches use fixed seeds, so a rerun writes the same files.
+double, 0 at a midpoint), and bits the hexadecimal digits of
+floor(|sin x| 2^(320 - E)), where 2^(E-1) <= |x| < 2^E: sin |x| to 320
+bits, for the bounds of the program's exact stage.  Every value is
+computed at 400 bits and checked at 800.  The searches use fixed seeds,
+so a rerun writes the same files.
 """
 
 import math
@@ -45,6 +50,13 @@ TINY = 2.0 ** -26  # below it, sin x rounds to x
 HARD_CANDIDATES = 4_000_000
 HARD_KEPT = 64
 CHUNK = 100_000
+CONSTRUCTED_KEPT = 16
+REFERENCE_BITS = 320
+
+# Sines within 2^-57.5 and 2^-55.5 ulp of a midpoint, from published lists
+# of the arguments hardest to round for sin in double precision.
+KNOWN_HARD = [float.fromhex("0x1.1c63df63d59dp-2"),
+              float.fromhex("0x1.d98c4c612718dp-1")]
 
 
 def working_precision(x: float, prec: int) -> int:
@@ -81,15 +93,18 @@ def midpoint_distance(value) -> float:
 
 
 def sine_entry(x: float):
-    """{x, hi, lo, distance}, computed at 256 bits and confirmed at 512."""
+    """{x, hi, lo, distance, bits}, computed at 400 bits and confirmed at
+    800."""
     results = []
-    for prec in (256, 512):
+    for prec in (400, 800):
         with mpmath.workprec(working_precision(x, prec)):
             s = mpmath.sin(mpmath.mpf(x))
             hi = x if abs(x) < TINY else round_to_double(s)
             lo = round_to_double(s - mpmath.mpf(hi))
             distance = float(f"{midpoint_distance(s):.3g}")
-        results.append((hi, lo, distance))
+            scale = REFERENCE_BITS - math.frexp(x)[1]
+            bits = int(mpmath.floor(abs(s) * mpmath.mpf(2) ** scale))
+        results.append((hi, lo, distance, f"{bits:x}"))
     assert results[0] == results[1], x
     return (x,) + results[0]
 
@@ -135,7 +150,7 @@ def hard_chunk(seed: int):
     return best[:HARD_KEPT]
 
 
-def hard_arguments():
+def random_hard_arguments():
     seeds = [7919 * k + 1 for k in range(HARD_CANDIDATES // CHUNK)]
     with multiprocessing.Pool() as pool:
         chunks = pool.map(hard_chunk, seeds)
@@ -143,16 +158,56 @@ def hard_arguments():
     return [x for _, x in best[:HARD_KEPT]]
 
 
-def write_sine_entries(name: str, header: str, xs) -> float:
-    """Writes the entries; returns the largest distance among them."""
-    entries = [sine_entry(x) for x in xs]
+def constructed_hard_arguments():
+    """For 2^-26 <= x < 2^-20, x = m 2^e with m a 53-bit integer, sin x is
+    x less a correction x^3/6 - x^5/120 + ... of a fraction of an ulp to
+    some thousands, which grows by only about x^2/2 ulp (2^-53 to 2^-41)
+    from one m to the next.  Where it crosses a half-integer number of
+    ulps, sin x lies next to a midpoint: solve for the real m of each
+    crossing, and keep the integers either side that come nearest."""
+    found = []
+    with mpmath.workprec(300):
+        for binade in range(-26, -20):
+            e = binade - 52
+            ulp = mpmath.mpf(2) ** e
+
+            def correction(m):  # (x - sin x) in ulps of x
+                x = mpmath.mpf(m) * ulp
+                return (x - mpmath.sin(x)) / ulp
+
+            first, last = 2 ** 52, 2 ** 53 - 1
+            low = int(mpmath.ceil(correction(first) - 0.5))
+            high = int(mpmath.floor(correction(last) - 0.5))
+            for n in range(low, high + 1):
+                target = mpmath.mpf(n) + 0.5
+                guess = mpmath.cbrt(6 * target / ulp ** 2)
+                m = int(mpmath.nint(mpmath.findroot(
+                    lambda t, target=target: correction(t) - target, guess)))
+                for near in (m - 1, m, m + 1):
+                    if first <= near <= last:
+                        x = math.ldexp(near, e)
+                        found.append((midpoint_distance(exact_sin(x, 300)), x))
+    found.sort()
+    return [x for _, x in found[:CONSTRUCTED_KEPT]]
+
+
+def write_sine_entries(name: str, groups) -> None:
+    """Writes the entries of each (comment, arguments) group; prints each
+    group's largest distance from a midpoint."""
     with open(HERE / name, "w", encoding="ascii") as table:
-        table.write(f"// {header} Made by generate.py; do not edit.\n")
+        table.write("// Made by generate.py; do not edit.\n")
         table.write("// {x, sin(x) rounded, the rest, distance from a"
-                    " midpoint in ulps}\n")
-        for x, hi, lo, distance in entries:
-            table.write(f"{{{x.hex()}, {hi.hex()}, {lo.hex()}, {distance!r}}},\n")
-    return max(entry[3] for entry in entries)
+                    " midpoint in ulps,\n//  floor(|sin x| 2^(320 - E)),"
+                    " 2^(E-1) <= |x| < 2^E}\n")
+        for comment, xs in groups:
+            entries = [sine_entry(x) for x in xs]
+            table.write(f"// {comment}\n")
+            for x, hi, lo, distance, bits in entries:
+                table.write(f"{{{x.hex()}, {hi.hex()}, {lo.hex()}, "
+                            f"{distance!r}, \"{bits}\"}},\n")
+            farthest = max(entry[3] for entry in entries)
+            print(f"{name}: {comment}: every sine within {farthest:.3g} ulp"
+                  " of a midpoint")
 
 
 def advance(u, c, dx, dt, steps):
@@ -201,20 +256,24 @@ def main() -> None:
         for i, s in enumerate(u):
             table.write(f"{s.hex()},  // i = {i}\n")
 
-    write_sine_entries("sine_domain.inc",
-                       "Arguments across |x| <= 1.1 with their sines.",
-                       domain_arguments())
-    hardest = write_sine_entries(
-        "sine_hard.inc",
-        f"The {HARD_KEPT} of {HARD_CANDIDATES} candidates whose sines lie"
-        " nearest a midpoint.", hard_arguments())
-    print(f"sine_hard.inc: every sine within {hardest:.3g} ulp of a midpoint")
+    write_sine_entries("sine_domain.inc", [
+        ("Arguments across |x| <= 1.1 with their sines.",
+         domain_arguments())])
+    write_sine_entries("sine_hard.inc", [
+        (f"The {HARD_KEPT} of {HARD_CANDIDATES} random candidates whose"
+         " sines lie nearest a midpoint.", random_hard_arguments()),
+        (f"The {CONSTRUCTED_KEPT} nearest of the constructed arguments"
+         " below 2^-20.", constructed_hard_arguments()),
+        ("Known from published lists of hard cases.", KNOWN_HARD)])
     write_advance_case()
 
     u = advance(u, C, DX, DT, M - 1)
     lines = ["%g %g\n" % (0.0 + float(k - 1) * DX, u[k]) for k in range(1, N)]
 
-    # Lines whose text is known from the scheme's documentation.
+    # Lines fixed before this generator was written: the first two and the
+    # last two, as the README quotes them; line 68, the largest magnitude;
+    # and lines 43, 50 and 51, which stay the same when any initial sine is
+    # one ulp off.
     known = {
         1: "0 5.45569e+30",
         2: "0.01 -5.68426e+30",
