@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -137,6 +139,52 @@ INSTANTIATE_TEST_SUITE_P(
         CaseTable{"near_midpoint", std::begin(kNearMidpointCases),
                   std::end(kNearMidpointCases)}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// |v| as a whole number of units 2^scale, for a v whose last bit is no
+// finer than that.
+vemo::Natural in_units(double v, int scale) {
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(v), &exponent);
+  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  return vemo::multiply(vemo::natural(significand),
+                        vemo::power_of_two(exponent - 53 - scale));
+}
+
+vemo::Natural distance(const vemo::Natural& a, const vemo::Natural& b) {
+  return vemo::compare(a, b) >= 0 ? vemo::subtract(a, b) : vemo::subtract(b, a);
+}
+
+// The fast path's bound where its error is largest: near |x| = 1.1, where
+// z and the terms of the series are largest, its errors come within a
+// factor of two of the derived bound (2^-68.7 against 2^-67.99), and a
+// bound claimed below them shows.  The reference is the exact stage's
+// interval at 128 bits, itself checked against the tables above: hi + lo
+// is farther from sin x than from neither end.
+TEST(FastSin, StaysWithinItsBoundWhereItErrsMost) {
+  constexpr int kSamples = 20000;
+  double worst = 0.0;
+  for (int i = 0; i < kSamples; ++i) {
+    const double x = 1.1 - 0.1 * static_cast<double>(i) / kSamples;
+    const vemo::DoubleDouble estimate = vemo::fast_sin(x);
+    const vemo::SineInterval exact = vemo::sine_interval(x, 128);
+    const vemo::Natural hi = in_units(estimate.hi, exact.scale);
+    const vemo::Natural lo = in_units(estimate.lo, exact.scale);
+    const vemo::Natural sum =
+        estimate.lo >= 0 ? vemo::add(hi, lo) : vemo::subtract(hi, lo);
+    const vemo::Natural& farther_end =
+        vemo::compare(distance(sum, exact.low), distance(sum, exact.high)) >= 0
+            ? exact.low
+            : exact.high;
+    const double error =
+        vemo::round_to_double(distance(sum, farther_end), exact.scale) /
+        estimate.hi;
+    ASSERT_LE(error, vemo::kFastSinError) << std::hexfloat << x;
+    worst = std::max(worst, error);
+  }
+  // The sweep does reach errors near the largest: a bound claimed at 2^-69
+  // would fail above.
+  EXPECT_GT(worst, 0x1p-69);
+}
 
 // Where the sine lies within the fast path's error of a midpoint, the fast
 // path cannot tell which way it rounds and must hand over; the exact stage
