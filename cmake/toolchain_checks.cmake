@@ -4,21 +4,28 @@
 
 set(_vemo_probe "${CMAKE_CURRENT_LIST_DIR}/toolchain_probe.cpp")
 
-# Sets `out` to the first line of a failed build's log that says why.
-function(vemo_first_error log out)
-  string(REGEX MATCH "[^\n]*([Ee]rror|cannot find|not found)[^\n]*" line
-         "${log}")
+# Sets `out` to the first diagnostic in the output `log` of a failed probe
+# build (a compiler's or linker's error line, not the command lines around
+# it, whatever flags they hold), and to where its whole output is kept:
+# CMakeFiles/vemo-probe-<name>.log.
+function(vemo_probe_failure log name out)
+  string(REGEX MATCH
+    "[^\n]*(error( [A-Z]+[0-9]+)?:|cannot find|not found|undefined reference)[^\n]*"
+    line "${log}")
   string(STRIP "${line}" line)
   if(line STREQUAL "")
-    set(line "see CMakeFiles/CMakeError.log")
+    set(line "no diagnostic recognised")
   endif()
-  set(${out} "${line}" PARENT_SCOPE)
+  set(file "${CMAKE_BINARY_DIR}/CMakeFiles/vemo-probe-${name}.log")
+  file(WRITE "${file}" "${log}")
+  set(${out} "${line}; the whole output is in ${file}" PARENT_SCOPE)
 endfunction()
 
 # Compiles and links the probe, with the options after COMPILE and LINK;
-# sets `ok` and, on failure, `reason`.
-function(_vemo_try_probe ok reason)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "COMPILE;LINK")
+# sets `ok` and, on failure, `reason` (see vemo_probe_failure; `name`
+# names the log).
+function(_vemo_try_probe name ok reason)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "COMPILE;LINK")
   try_compile(links SOURCES "${_vemo_probe}"
     CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF
     COMPILE_DEFINITIONS ${arg_COMPILE}
@@ -26,14 +33,14 @@ function(_vemo_try_probe ok reason)
     NO_CACHE OUTPUT_VARIABLE log)
   set(${ok} ${links} PARENT_SCOPE)
   if(NOT links)
-    vemo_first_error("${log}" line)
+    vemo_probe_failure("${log}" ${name} line)
     set(${reason} "${line}" PARENT_SCOPE)
   endif()
 endfunction()
 
 # The floor: std::to_chars for double with a precision (C++17 <charconv>).
 function(vemo_require_float_to_chars)
-  _vemo_try_probe(ok reason)
+  _vemo_try_probe(to_chars ok reason)
   if(NOT ok)
     message(FATAL_ERROR
       "vemo needs std::to_chars for double with a precision (C++17 "
@@ -68,7 +75,7 @@ function(vemo_decide_static_link out)
   elseif(VEMO_SANITIZE)
     set(why "the sanitizers need their shared runtime")
   else()
-    _vemo_try_probe(ok reason LINK -static)
+    _vemo_try_probe(static ok reason LINK -static)
     if(ok)
       message(STATUS "vemo: linking statically (VEMO_STATIC=${mode}: a "
                      "static C++ program links here)")
@@ -100,7 +107,8 @@ function(vemo_sanitizer_options compile link)
     set(link_options -fsanitize=address,undefined)
   endif()
   list(JOIN compile_options " " shown)
-  _vemo_try_probe(ok reason COMPILE ${compile_options} LINK ${link_options})
+  _vemo_try_probe(sanitizers ok reason COMPILE ${compile_options}
+                  LINK ${link_options})
   if(NOT ok)
     message(FATAL_ERROR "VEMO_SANITIZE=ON, but this compiler does not build "
                         "with ${shown} (${reason})")

@@ -1,10 +1,7 @@
 // Runs a test build of vemo whose C library calls on its file fail on
 // demand (fakes/io_faults.cpp), and checks for each fault what the
 // run must do: its exit status, its one line on standard error and what
-// reached the file.
-//
-// Usage: vemo_fault_tests [launcher...] <vemo with faults> <expected vemo.dat>
-//        [gtest flags]
+// reached the file.  The build names that program in VEMO_PROGRAM.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +43,8 @@ struct WriteCall {
 
 class Fault : public test_support::ProgramTest {
  protected:
+  Fault() : ProgramTest(VEMO_PROGRAM) {}
+
   void SetUp() override {
     ProgramTest::SetUp();
     ASSERT_EQ(count_lines(expected_profile), 101U);
@@ -242,7 +241,3 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultWithStderrFull,
                                            "close:" + std::to_string(EIO)));
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  return test_support::run_program_tests(argc, argv);
-}

@@ -1,8 +1,6 @@
 // The initial profile and a whole run, in this process, against a platform
 // sine that is one ulp off at two grid points (fakes/sin_one_ulp_off.cpp):
 // the program computes its own sines, so neither may change.
-//
-// Usage: vemo_platform_sine_tests <expected vemo.dat> [gtest flags]
 
 #include <gtest/gtest.h>
 
@@ -17,8 +15,6 @@
 #include "support.hpp"
 
 namespace {
-
-std::string expected_profile_path;
 
 // sin(i * 0.01) correctly rounded, from 256-bit arithmetic (data/generate.py).
 constexpr double kCorrectlyRoundedSines[] = {
@@ -57,12 +53,7 @@ TEST_F(PlatformSineRun, LeavesTheWrittenFileAsExpected) {
   const std::string path = (work / "vemo.dat").string();
   ASSERT_FALSE(vemo::write_profile_file(path.c_str(), u, kDx));
   EXPECT_EQ(test_support::read_file(path),
-            test_support::read_file(expected_profile_path));
+            test_support::read_file(VEMO_EXPECTED_PROFILE));
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  return test_support::run_tests(argc, argv, {&expected_profile_path},
-                                 "<expected vemo.dat>");
-}

@@ -1,8 +1,6 @@
 // Draws profile files with the gnuplot script and checks the picture it
-// makes and its refusals of bad input.
-//
-// Usage: vemo_plot_tests <gnuplot> <profile.gp> <expected vemo.dat> [gtest
-// flags]
+// makes and its refusals of bad input.  The build names gnuplot and the
+// script in VEMO_GNUPLOT and VEMO_PLOT_SCRIPT.
 
 #include <gtest/gtest.h>
 
@@ -20,10 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::Outcome;
 using test_support::read_file;
-
-std::string gnuplot_path;
-std::string script_path;
-std::string expected_profile_path;
 
 // The size the script states for its picture.
 constexpr std::uint32_t kWidth = 960;
@@ -48,14 +42,14 @@ bool is_png_of_size(const std::string& bytes, std::uint32_t width,
 class Plot : public test_support::ScratchDirTest {
  protected:
   Outcome plot(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv{gnuplot_path, "-c", script_path};
+    std::vector<std::string> argv{VEMO_GNUPLOT, "-c", VEMO_PLOT_SCRIPT};
     argv.insert(argv.end(), args.begin(), args.end());
     return test_support::run(argv, work, root);
   }
 };
 
 TEST_F(Plot, DrawsVemoDatToVemoPngByDefault) {
-  fs::copy_file(expected_profile_path, work / "vemo.dat");
+  fs::copy_file(VEMO_EXPECTED_PROFILE, work / "vemo.dat");
   const Outcome outcome = plot({});
   EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
   EXPECT_EQ(outcome.out, "");
@@ -63,7 +57,7 @@ TEST_F(Plot, DrawsVemoDatToVemoPngByDefault) {
 }
 
 TEST_F(Plot, DrawsTheNamedFileToTheNamedPicture) {
-  const Outcome outcome = plot({expected_profile_path, "profile.png"});
+  const Outcome outcome = plot({VEMO_EXPECTED_PROFILE, "profile.png"});
   EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
   EXPECT_TRUE(is_png_of_size(read_file(work / "profile.png"), kWidth, kHeight));
 }
@@ -106,9 +100,3 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  return test_support::run_tests(
-      argc, argv, {&gnuplot_path, &script_path, &expected_profile_path},
-      "<gnuplot> <profile.gp> <expected vemo.dat>");
-}

@@ -13,15 +13,6 @@ namespace test_support {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// What run_program_tests was given.
-std::vector<std::string> program_launcher;
-std::string program_path;
-std::string expected_profile_path;
-
-}  // namespace
-
 Outcome run(const std::vector<std::string>& argv, const fs::path& working_dir,
             const fs::path& capture_dir, const RunOptions& options) {
   const fs::path out_path = capture_dir / "stdout";
@@ -68,22 +59,16 @@ Outcome run(const std::vector<std::string>& argv, const fs::path& working_dir,
 
 void ProgramTest::SetUp() {
   ScratchDirTest::SetUp();
-  expected_profile = read_file(expected_profile_path);
-  ASSERT_FALSE(expected_profile.empty()) << expected_profile_path;
+  expected_profile = read_file(VEMO_EXPECTED_PROFILE);
+  ASSERT_FALSE(expected_profile.empty()) << VEMO_EXPECTED_PROFILE;
 }
 
 Outcome ProgramTest::run_program(const std::vector<std::string>& args,
                                  const RunOptions& options) const {
-  std::vector<std::string> argv = program_launcher;
-  argv.push_back(program_path);
+  std::vector<std::string> argv{VEMO_LAUNCHER};
+  argv.push_back(program_);
   argv.insert(argv.end(), args.begin(), args.end());
   return run(argv, work, root, options);
-}
-
-int run_program_tests(int argc, char** argv) {
-  return run_tests(argc, argv, {&program_path, &expected_profile_path},
-                   "[launcher...] <program> <expected vemo.dat>",
-                   &program_launcher);
 }
 
 }  // namespace test_support

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support.hpp"
@@ -33,10 +34,11 @@ Outcome run(const std::vector<std::string>& argv,
             const std::filesystem::path& capture_dir,
             const RunOptions& options = {});
 
-// A fixture for tests that run the program under test, which the test
-// program's command line names (see run_program_tests), in `work`.
+// A fixture for tests that run `program` in `work`, through the emulator
+// in a cross build.
 class ProgramTest : public ScratchDirTest {
  protected:
+  explicit ProgramTest(std::string program) : program_(std::move(program)) {}
   void SetUp() override;
 
   // Runs the program with `args`, through the launcher where there is one.
@@ -44,13 +46,9 @@ class ProgramTest : public ScratchDirTest {
                       const RunOptions& options = {}) const;
 
   std::string expected_profile;  // the whole expected vemo.dat
-};
 
-// The main function of a test program built on ProgramTest.  Its command
-// line, after the GoogleTest flags, is
-//   [launcher...] <program> <expected vemo.dat>
-// where the launcher is the emulator, with its options, that starts a
-// cross-built program.
-int run_program_tests(int argc, char** argv);
+ private:
+  std::string program_;
+};
 
 }  // namespace test_support

@@ -1,16 +1,12 @@
 // Runs the built program as a user would: in a fresh working directory,
 // with its standard output and error captured, and checks its exit status,
-// its silence and the file it leaves behind.
-//
-// Usage: vemo_run_tests [launcher...] <path of vemo> <expected vemo.dat>
-//        [gtest flags]
-// where the launcher is the emulator that starts a cross-built vemo.
+// its silence and the file it leaves behind.  The build names the program
+// in VEMO_PROGRAM.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +21,8 @@ using test_support::read_file;
 // Each test runs vemo in a working directory of its own.
 class Run : public test_support::ProgramTest {
  protected:
+  Run() : ProgramTest(VEMO_PROGRAM) {}
+
   // The names left in the working directory.
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
@@ -65,42 +63,16 @@ TEST_F(Run, ReplacesAnEarlierLongerFileWhole) {
   EXPECT_EQ(read_file(work / "vemo.dat"), expected_profile) << "a rerun";
 }
 
-struct Failure {
-  const char* what;
-  const char* message;  // the whole of standard error
-};
-
-void PrintTo(const Failure& failure, std::ostream* os) { *os << failure.what; }
-
-class RunFailure : public Run, public ::testing::WithParamInterface<Failure> {};
-
-// Both failures are forced through what "vemo.dat" names, so they hold for
-// any user, root included.
-TEST_P(RunFailure, SaysWhyOnOneLineAndFails) {
-  const fs::path file = work / "vemo.dat";
-  if (std::string(GetParam().what) == "directory") {
-    fs::create_directory(file);
-  } else {
-    SKIP_WITHOUT_DEV_FULL();
-    fs::create_symlink("/dev/full", file);
-  }
+// A file that cannot be opened for writing, forced through what
+// "vemo.dat" names, so that it holds for any user, root included.  (The
+// writer's reasons for other failures are tested in-process, and the
+// program's answer to each fault on the write path by injecting it.)
+TEST_F(Run, SaysWhyOnOneLineAndFailsWhereTheFileCannotBeWritten) {
+  fs::create_directory(work / "vemo.dat");
   const Outcome outcome = run_program();
   EXPECT_EQ(outcome.exit_status, 1);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.err, GetParam().message);
+  EXPECT_EQ(outcome.err, "vemo: vemo.dat: Is a directory\n");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Failures, RunFailure,
-    ::testing::Values(
-        // The file cannot be opened for writing.
-        Failure{"directory", "vemo: vemo.dat: Is a directory\n"},
-        // Opening succeeds; the first flushed line does not fit.
-        Failure{"full_device", "vemo: vemo.dat: No space left on device\n"}),
-    [](const auto& param_info) { return std::string(param_info.param.what); });
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  return test_support::run_program_tests(argc, argv);
-}

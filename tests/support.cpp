@@ -1,7 +1,5 @@
 #include "support.hpp"
 
-#include <cstddef>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -58,27 +56,5 @@ void ScratchDirTest::SetUp() {
 }
 
 void ScratchDirTest::TearDown() { fs::remove_all(root); }
-
-int run_tests(int argc, char** argv, const std::vector<std::string*>& paths,
-              const char* usage, std::vector<std::string>* launcher) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (!GTEST_FLAG_GET(list_tests)) {
-    const auto given = static_cast<std::size_t>(argc - 1);
-    if (given < paths.size() ||
-        (launcher == nullptr && given != paths.size())) {
-      (void)std::fprintf(stderr, "usage: %s %s [gtest flags]\n", argv[0],
-                         usage);
-      return 2;
-    }
-    const std::size_t first_path = given - paths.size() + 1;
-    if (launcher != nullptr) {
-      launcher->assign(argv + 1, argv + first_path);
-    }
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-      *paths[i] = argv[first_path + i];
-    }
-  }
-  return RUN_ALL_TESTS();
-}
 
 }  // namespace test_support

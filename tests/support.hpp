@@ -1,14 +1,14 @@
 #pragma once
 
 // Helpers every test program may use, on every platform: scratch
-// directories, whole-file reads and a main function that takes paths from
-// the command line.
+// directories and whole-file reads.  The build defines
+// VEMO_EXPECTED_PROFILE, the path of the expected vemo.dat, for every test
+// program.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace test_support {
 
@@ -32,22 +32,15 @@ class ScratchDirTest : public ::testing::Test {
   std::filesystem::path work;
 };
 
-// The main function of a test program that takes what it tests from its
-// command line, after the GoogleTest flags: [launcher...] path...  The last
-// paths.size() arguments are stored in `paths`, in order; any before them
-// form the launcher (the emulator and its options that start a cross-built
-// program), stored in `launcher` where it is given and refused where not.
-// Then runs every test.  Test discovery (--gtest_list_tests) needs no
-// arguments; with too few it prints `usage` and returns 2.
-int run_tests(int argc, char** argv, const std::vector<std::string*>& paths,
-              const char* usage, std::vector<std::string>* launcher = nullptr);
-
 }  // namespace test_support
 
 // Skips the calling test, saying why, on a system without /dev/full, the
-// device that is always full.
-#define SKIP_WITHOUT_DEV_FULL()                                 \
-  if (!std::filesystem::exists("/dev/full")) {                  \
-    GTEST_SKIP() << "this system has no /dev/full, the device " \
-                    "that is always full";                      \
-  }
+// device that is always full.  One statement, so that it sits safely
+// before an else.
+#define SKIP_WITHOUT_DEV_FULL()                                   \
+  do {                                                            \
+    if (!std::filesystem::exists("/dev/full")) {                  \
+      GTEST_SKIP() << "this system has no /dev/full, the device " \
+                      "that is always full";                      \
+    }                                                             \
+  } while (false)

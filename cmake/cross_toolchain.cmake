@@ -3,7 +3,7 @@
 # triple:
 #
 #   cmake -S . -B build/cross-aarch64 \
-#     -DCMAKE_TOOLCHAIN_FILE=cross/toolchain.cmake -DVEMO_TARGET=aarch64-linux-gnu
+#     -DCMAKE_TOOLCHAIN_FILE=cmake/cross_toolchain.cmake -DVEMO_TARGET=aarch64-linux-gnu
 #
 # Each Linux target needs g++-<triple> and qemu-user-static; Windows x64
 # (x86_64-w64-mingw32) needs g++-mingw-w64-x86-64-posix, and its program
@@ -40,7 +40,6 @@ if(VEMO_TARGET MATCHES "mingw32$")
   set(CMAKE_SYSTEM_NAME Windows)
   # The POSIX-threads flavour of Debian's MinGW-w64 toolchain.
   set(CMAKE_CXX_COMPILER ${VEMO_TARGET}-g++-posix)
-  set(CMAKE_C_COMPILER ${VEMO_TARGET}-gcc-posix)
   # Debian's wine64 package keeps its loader out of PATH.
   find_program(_vemo_wine NAMES wine64 wine PATHS /usr/lib/wine)
   if(_vemo_wine)
@@ -50,7 +49,6 @@ if(VEMO_TARGET MATCHES "mingw32$")
 else()
   set(CMAKE_SYSTEM_NAME Linux)
   set(CMAKE_CXX_COMPILER ${VEMO_TARGET}-g++)
-  set(CMAKE_C_COMPILER ${VEMO_TARGET}-gcc)  # GoogleTest enables C
   # qemu-user finds the target's dynamic loader and libraries in the cross
   # toolchain's own tree.  A full path, so that a test process running
   # under the emulator can start the emulator again for a child.
