@@ -1,10 +1,11 @@
 #include "simulation/natural.hpp"
 
-#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <utility>
+
+#include "simulation/double_arithmetic.hpp"
 
 namespace vemo {
 namespace {

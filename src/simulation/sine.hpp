@@ -31,7 +31,7 @@ namespace vemo {
 //   width halves with each doubling of the precision, in time holds none.
 // No list of hard arguments is needed for the result to be right.  The
 // tests' lists (the grid, 3000 arguments across the domain, and sines
-// within 2^-16 to 2^-53 ulp of a midpoint) check the stages and show which
+// within 2^-16 to 2^-57 ulp of a midpoint) check the stages and show which
 // one decides.
 double correctly_rounded_sin(double x);
 
