@@ -57,6 +57,20 @@ TEST(CorrectlyRoundedSin, MatchesTheReferenceAtEveryGridPoint) {
   }
 }
 
+// |v| as a whole number of units 2^scale, for a v whose last bit is no
+// finer than that.
+vemo::Natural in_units(double v, int scale) {
+  int exponent = 0;
+  const double fraction = std::frexp(std::fabs(v), &exponent);
+  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  return vemo::multiply(vemo::natural(significand),
+                        vemo::power_of_two(exponent - 53 - scale));
+}
+
+vemo::Natural distance(const vemo::Natural& a, const vemo::Natural& b) {
+  return vemo::compare(a, b) >= 0 ? vemo::subtract(a, b) : vemo::subtract(b, a);
+}
+
 // A table of cases and why it is there.
 struct CaseTable {
   const char* name;
@@ -118,12 +132,11 @@ TEST_P(SineTable, ExactStageIntervalHoldsTheSine) {
           << std::hexfloat << c->x << " at " << bits << " bits";
       ASSERT_LT(vemo::compare(t, interval.high), 0)
           << std::hexfloat << c->x << " at " << bits << " bits";
-      // The width stated: 4 |x| 2^-bits, so that doubling the precision
+      // The width stated: 3 |x| 2^-bits, so that doubling the precision
       // halves it.
-      ASSERT_EQ(
-          vemo::round_to_double(vemo::subtract(interval.high, interval.low),
-                                interval.scale),
-          std::ldexp(4.0 * std::fabs(c->x), -bits));
+      ASSERT_EQ(vemo::subtract(interval.high, interval.low),
+                vemo::multiply(vemo::natural(3),
+                               in_units(c->x, interval.scale + bits)));
     }
   }
 }
@@ -139,20 +152,6 @@ INSTANTIATE_TEST_SUITE_P(
         CaseTable{"near_midpoint", std::begin(kNearMidpointCases),
                   std::end(kNearMidpointCases)}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
-
-// |v| as a whole number of units 2^scale, for a v whose last bit is no
-// finer than that.
-vemo::Natural in_units(double v, int scale) {
-  int exponent = 0;
-  const double fraction = std::frexp(std::fabs(v), &exponent);
-  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  return vemo::multiply(vemo::natural(significand),
-                        vemo::power_of_two(exponent - 53 - scale));
-}
-
-vemo::Natural distance(const vemo::Natural& a, const vemo::Natural& b) {
-  return vemo::compare(a, b) >= 0 ? vemo::subtract(a, b) : vemo::subtract(b, a);
-}
 
 // The fast path's bound where its error is largest: near |x| = 1.1, where
 // z and the terms of the series are largest, its errors come within a
@@ -189,7 +188,7 @@ TEST(FastSin, StaysWithinItsBoundWhereItErrsMost) {
 // Where the sine lies within the fast path's error of a midpoint, the fast
 // path cannot tell which way it rounds and must hand over; the exact stage
 // decides at its first precision.  Started at 16 bits instead, its
-// intervals are too wide at 16, 32 and 64 bits (2^-8.7 ulp at 64, where
+// intervals are too wide at 16, 32 and 64 bits (2^-9.1 ulp at 64, where
 // these sines lie within 2^-16 ulp of a midpoint), so it must double its
 // precision three times.
 TEST(SinePaths, NearMidpointArgumentsTakeTheExactStage) {

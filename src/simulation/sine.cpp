@@ -185,8 +185,10 @@ bool fast_sin_decides(DoubleDouble estimate) {
 //
 // Truncations.  With H_k the exact bracket times 2^bits and
 // d_k = H_k - h_k: d_K = 0 and d_(k-1) = -f - d_k z/(2k(2k+1)) with
-// 0 <= f < 1.  z/(2k(2k+1)) <= 1.22/6 < 1/4, so |d_(k-1)| < 1 + |d_k|/4,
-// and |d_k| < 4/3 at every step, however many there are.
+// 0 <= f < 1, where z/(2k(2k+1)) <= 1.22/6 < 1/4.  If d_k lies in
+// (-13/12, 1/3), then -d_k z/(2k(2k+1)) lies in (-1/12, 1/3), and taking
+// f away leaves d_(k-1) in (-13/12, 1/3) too: so does every d_k, however
+// many steps there are.
 //
 // Tail.  The terms z^k/(2k+1)! alternate and decrease, so those left out
 // sum to less than the first, z^(K+1)/(2K+3)!.  K is the first with
@@ -194,9 +196,10 @@ bool fast_sin_decides(DoubleDouble estimate) {
 // the factorial is bounded below by the sum of floor(log2 j), j <= 2K+3:
 // the tail is below half a unit, 2^-(bits+1).
 //
-// So |S(z) 2^bits - h_0| < 4/3 + 1/2 < 2, and sin |x| = m 2^e S(z) lies
-// strictly between m (h_0 - 2) 2^(e-bits) and m (h_0 + 2) 2^(e-bits).
-// h_0 > 2^bits (3/4) - 4/3 > 2 for bits >= 8.
+// So S(z) 2^bits - h_0 = d_0 + tail lies in (-13/12 - 1/2, 1/3 + 1/2),
+// within (-2, 1), and sin |x| = m 2^e S(z) lies strictly between
+// m (h_0 - 2) 2^(e-bits) and m (h_0 + 1) 2^(e-bits).  (h_0 >= 2^bits 3/4,
+// far above 2.)
 SineInterval sine_interval(double x, int bits) {
   assert(std::fabs(x) >= kTiny && std::fabs(x) <= 1.1 && bits >= 8);
   int exponent = 0;
@@ -223,8 +226,8 @@ SineInterval sine_interval(double x, int bits) {
     h = subtract(one, divide(divide(hz, static_cast<std::uint32_t>(2 * k)),
                              static_cast<std::uint32_t>(2 * k + 1)));
   }
-  const Natural two = natural(2);
-  return {multiply(m, subtract(h, two)), multiply(m, add(h, two)), e - bits};
+  return {multiply(m, subtract(h, natural(2))), multiply(m, add(h, natural(1))),
+          e - bits};
 }
 
 // If both ends of the interval round to the same double, so does every
@@ -233,7 +236,7 @@ SineInterval sine_interval(double x, int bits) {
 // is never one.  For x != 0 a double, sin x is irrational (by
 // Lindemann-Weierstrass, sin of a nonzero algebraic number is
 // transcendental), so it lies some distance D from the nearest midpoint;
-// the interval holds sin |x| and is 4 |x| 2^-bits wide, so once that is
+// the interval holds sin |x| and is 3 |x| 2^-bits wide, so once that is
 // below D both ends round alike, and the loop ends.
 ExactSine exact_sin(double x, int first_bits) {
   for (int bits = first_bits;; bits *= 2) {

@@ -63,11 +63,11 @@ struct SineInterval {
 };
 
 // The exact stage's interval at `bits` bits of fixed point, for
-// 2^-26 <= |x| <= 1.1 and bits >= 8.  Its width is 4 |x| 2^-bits.
+// 2^-26 <= |x| <= 1.1 and bits >= 8.  Its width is 3 |x| 2^-bits.
 SineInterval sine_interval(double x, int bits);
 
 // The exact stage's first precision.  Its interval decides every argument
-// whose sine lies farther than 2^-72 ulp from a midpoint, where the fast
+// whose sine lies farther than 2^-73 ulp from a midpoint, where the fast
 // path hands over those nearer than about 2^-13 ulp.
 constexpr int kExactSinFirstBits = 128;
 
