@@ -15,7 +15,7 @@
 
 namespace {
 
-// sin(i * 0.01) correctly rounded, from 256-bit arithmetic (data/generate.py).
+// sin(i * 0.01) correctly rounded, from 400-bit arithmetic (data/generate.py).
 constexpr double kCorrectlyRoundedSines[] = {
 #include "data/sine_table.inc"
 };

@@ -104,11 +104,7 @@ constexpr double kTiny = 0x1p-26;
 
 // floor(log2 j), for j >= 1.
 int floor_log2(int j) {
-  int log = -1;
-  for (; j > 0; j >>= 1) {
-    ++log;
-  }
-  return log;
+  return bit_length(natural(static_cast<std::uint64_t>(j))) - 1;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 Writes, beside this script:
   sine_table.inc   the correctly rounded sin(i * 0.01), i = 0 .. 101, as C++
-                   hexadecimal floating literals, from 256-bit sines;
+                   hexadecimal floating literals, from 400-bit sines;
   sine_domain.inc  a few thousand arguments spread over |x| <= 1.1 (both
                    signs, tiny and subnormal ones, the ends of the domain)
                    with their sines;
