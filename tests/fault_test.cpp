@@ -4,6 +4,7 @@
 // reached the file.  The build names that program in VEMO_PROGRAM.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>  // setenv, unsetenv: POSIX
 
 #include <algorithm>
 #include <cerrno>
@@ -104,6 +105,24 @@ TEST_F(Fault, NoneWritesEachLineInAWriteCallOfItsOwn) {
   }
 }
 
+// A fault plan the caller left exported (as after reproducing a fault by
+// hand) must not reach a test's run: the test's own plan, here none,
+// replaces it.
+TEST_F(Fault, PlanIsTheTestsWhateverTheCallerExported) {
+  const char* const names[] = {"VEMO_FAULT", "VEMO_FAULT_LOG"};
+  const std::string stray_log = (root / "stray.log").string();
+  ASSERT_EQ(setenv(names[0], ("open:" + std::to_string(EACCES)).c_str(), 1), 0);
+  ASSERT_EQ(setenv(names[1], stray_log.c_str(), 1), 0);
+  const Outcome outcome = run("");
+  for (const char* name : names) {
+    unsetenv(name);
+  }
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+  EXPECT_EQ(file(), expected_profile);
+  EXPECT_EQ(write_calls().size(), 101U) << "the test's log was not used";
+  EXPECT_FALSE(fs::exists(stray_log));
+}
+
 // A failure the system reports, and why the case is there.
 struct Failure {
   int error;
@@ -125,7 +144,8 @@ TEST_P(FaultOnOpen, FailsWithTheReasonAndCreatesNoFile) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, FaultOnOpen,
     ::testing::Values(Failure{EACCES, "no permission on the directory"},
-                      Failure{EROFS, "a read-only file system"}));
+                      Failure{EROFS, "a read-only file system"}),
+    test_support::NameFromWhy());
 
 struct WriteFailure {
   int line;  // the line whose write fails first, 1 .. 101
@@ -159,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, FaultOnWrite,
     ::testing::Values(WriteFailure{1, ENOSPC, "the first line: disk full"},
                       WriteFailure{51, EIO, "a middle line: I/O error"},
-                      WriteFailure{101, EDQUOT, "the last line: over quota"}));
+                      WriteFailure{101, EDQUOT, "the last line: over quota"}),
+    test_support::NameFromWhy());
 
 class FaultOnClose : public Fault,
                      public ::testing::WithParamInterface<Failure> {};
@@ -175,7 +196,8 @@ TEST_P(FaultOnClose, FailsWithTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, FaultOnClose,
     ::testing::Values(Failure{EIO, "a write error deferred to the close"},
-                      Failure{EDQUOT, "over quota, as NFS reports it"}));
+                      Failure{EDQUOT, "over quota, as NFS reports it"}),
+    test_support::NameFromWhy());
 
 struct HarmlessFault {
   const char* plan;
@@ -223,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, HarmlessFaultOnWrite,
     ::testing::Values(
         HarmlessFault{"short", true, "every write takes one byte"},
-        HarmlessFault{"interrupt", false, "every write interrupted once"}));
+        HarmlessFault{"interrupt", false, "every write interrupted once"}),
+    test_support::NameFromWhy());
 
 class FaultWithStderrFull : public Fault,
                             public ::testing::WithParamInterface<std::string> {
@@ -238,6 +261,9 @@ TEST_P(FaultWithStderrFull, StillExitsWithFailure) {
 INSTANTIATE_TEST_SUITE_P(Faults, FaultWithStderrFull,
                          ::testing::Values("open:" + std::to_string(EACCES),
                                            "write:51:" + std::to_string(EIO),
-                                           "close:" + std::to_string(EIO)));
+                                           "close:" + std::to_string(EIO)),
+                         [](const auto& info) {
+                           return test_support::identifier(info.param);
+                         });
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;  // POSIX: not declared by every <unistd.h>
 
@@ -24,12 +26,24 @@ Outcome run(const std::vector<std::string>& argv, const fs::path& working_dir,
     args.push_back(const_cast<char*>(arg.c_str()));
   }
   args.push_back(nullptr);
+  // The test's own entries, then every inherited one whose name the test
+  // does not set: getenv returns the first match, so an inherited entry
+  // (a VEMO_FAULT left exported after reproducing a fault by hand, say)
+  // must not stand beside the test's.
+  const auto name_of = [](std::string_view entry) {
+    return entry.substr(0, entry.find('='));
+  };
   std::vector<char*> env;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    env.push_back(*entry);
-  }
   for (const std::string& entry : options.environment) {
     env.push_back(const_cast<char*>(entry.c_str()));
+  }
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view name = name_of(*entry);
+    if (std::none_of(
+            options.environment.begin(), options.environment.end(),
+            [&](const std::string& own) { return name_of(own) == name; })) {
+      env.push_back(*entry);
+    }
   }
   env.push_back(nullptr);
 

@@ -20,7 +20,8 @@ struct Outcome {
 
 // What `run` may change about the process it starts.
 struct RunOptions {
-  // "NAME=value" entries added to the environment the test runs in.
+  // "NAME=value" entries for the child's environment, which is the test's
+  // own otherwise; each replaces any inherited entry of the same name.
   std::vector<std::string> environment;
   // Where standard error goes instead of the capture file (say /dev/full),
   // or empty; `Outcome::err` is then empty.

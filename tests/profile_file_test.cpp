@@ -79,10 +79,11 @@ const NumberForm kNumberForms[] = {
     {2.5, "2.5", "trailing zeros removed"},
     {42.0, "42", "trailing decimal point removed"},
     {0.0, "0", "zero"},
-    {-0.00999983, "-0.00999983", "minus sign, exponent -3 stays fixed"},
-    {9.99975e-07, "9.99975e-07", "exponent below -4, two exponent digits"},
-    {0.0001, "0.0001", "exponent -4 stays fixed"},
-    {999999.0, "999999", "exponent 5 stays fixed"},
+    {-0.00999983, "-0.00999983", "minus sign, fixed form at exponent minus 3"},
+    {9.99975e-07, "9.99975e-07",
+     "exponent form below exponent minus 4, two exponent digits"},
+    {0.0001, "0.0001", "fixed form at exponent minus 4"},
+    {999999.0, "999999", "fixed form at exponent 5"},
     {999999.5, "1e+06", "rounding up reaches exponent 6"},
     {5.45569e+30, "5.45569e+30", "large positive value"},
     {-5.8487e+43, "-5.8487e+43", "large negative value, zeros removed"},
@@ -90,7 +91,8 @@ const NumberForm kNumberForms[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, ProfileFileNumberForm,
-                         ::testing::ValuesIn(kNumberForms));
+                         ::testing::ValuesIn(kNumberForms),
+                         test_support::NameFromWhy());
 
 TEST_F(ProfileFile, ReplacesALongerFileWhole) {
   {
@@ -149,6 +151,7 @@ const WriteFailure kWriteFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Failures, ProfileFileFailure,
-                         ::testing::ValuesIn(kWriteFailures));
+                         ::testing::ValuesIn(kWriteFailures),
+                         test_support::NameFromWhy());
 
 }  // namespace

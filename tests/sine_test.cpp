@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -42,8 +44,7 @@ constexpr SineCase kNearMidpointCases[] = {
 #include "data/sine_hard.inc"
 };
 
-// Below 2^-26 the sine is x itself and the fast path is not used.
-constexpr double kTiny = 0x1p-26;
+using vemo::kTiny;  // below it the sine is x itself, no stage runs
 
 TEST(CorrectlyRoundedSin, MatchesTheReferenceAtEveryGridPoint) {
   ASSERT_EQ(std::size(kCorrectlyRoundedSines), 102U);
@@ -244,6 +245,33 @@ TEST(CorrectlyRoundedSin, AgreesWithTheLibrarySineToOneUlpOverItsDomain) {
         std::nextafter(std::fabs(expected), INFINITY) - std::fabs(expected);
     ASSERT_NEAR(vemo::correctly_rounded_sin(x), expected, ulp) << "x = " << x;
   }
+}
+
+// Outside the domain there is no correctly rounded value to promise: NaN,
+// whatever the argument, and never a number a stage made up from an
+// argument it was not built for.
+TEST(CorrectlyRoundedSin, IsNaNOutsideItsDomain) {
+  const double above = std::nextafter(vemo::kSinDomain, INFINITY);
+  const double outside[] = {
+      std::numeric_limits<double>::quiet_NaN(),  // not a number
+      INFINITY,                                  // no limit to round
+      above,    // the first double past the domain
+      3.0,      // where the fast path's series is far off
+      10.0,     // past pi: the series would still converge
+      1e10,     // where the stages' arithmetic overflows
+      DBL_MAX,  // the largest finite double
+  };
+  for (const double x : outside) {
+    EXPECT_TRUE(std::isnan(vemo::correctly_rounded_sin(x))) << x;
+    EXPECT_TRUE(std::isnan(vemo::correctly_rounded_sin(-x))) << -x;
+  }
+  // The domain's ends are inside it, and rounded as the table has them.
+  const auto end =
+      std::find_if(std::begin(kDomainCases), std::end(kDomainCases),
+                   [](const SineCase& c) { return c.x == vemo::kSinDomain; });
+  ASSERT_NE(end, std::end(kDomainCases)) << "the table lost the domain's end";
+  EXPECT_EQ(vemo::correctly_rounded_sin(vemo::kSinDomain), end->hi);
+  EXPECT_EQ(vemo::correctly_rounded_sin(-vemo::kSinDomain), -end->hi);
 }
 
 TEST(CorrectlyRoundedSin, IsExactWhereTheSineIsTiny) {

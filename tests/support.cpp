@@ -49,6 +49,25 @@ std::string as_stored(const std::string& text) {
 #endif
 }
 
+std::string identifier(std::string_view text) {
+  std::string name;
+  bool gap = false;
+  for (const char c : text) {
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                      (c >= '0' && c <= '9');
+    if (!kept) {
+      gap = true;
+      continue;
+    }
+    if (gap && !name.empty()) {
+      name += '_';
+    }
+    gap = false;
+    name += c;
+  }
+  return name;
+}
+
 void ScratchDirTest::SetUp() {
   root = make_temp_dir();
   work = root / "work";

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 
 #include "simulation/double_arithmetic.hpp"
 
@@ -64,9 +65,9 @@ DoubleDouble add_apart(DoubleDouble a, DoubleDouble b) {
   return quick_two_sum(s.hi, s.lo + (a.lo + b.lo));
 }
 
-// a b: a.lo b.lo left out (u^2 |a b|), the sum of the cross terms rounded
-// (2 u^2 |a b|), its sum with p.lo rounded (3 u^2 |a b|): within
-// 6 u^2 |a b|.
+// a b: a.lo b.lo left out (u^2 |a b|), the two cross products rounded
+// (u^2 |a b| each), their sum rounded (2 u^2 |a b|), its sum with p.lo
+// rounded (3 u^2 |a b|): within 8 u^2 |a b|.
 DoubleDouble mul(DoubleDouble a, DoubleDouble b) {
   const DoubleDouble p = two_prod(a.hi, b.hi);
   return quick_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
@@ -97,11 +98,6 @@ constexpr double kTail[] = {
     -0x1.761b41316381ap-75,  // a_11 = -1/23!
 };
 
-// Below this, sin x = x (1 - d) with 0 < d < x^2 / 6 < 2^-54.5, and
-// |x| d is less than half the spacing of the doubles just below |x|,
-// which is at least 2^-54 |x|: sin x rounds to x.
-constexpr double kTiny = 0x1p-26;
-
 // floor(log2 j), for j >= 1.
 int floor_log2(int j) {
   return bit_length(natural(static_cast<std::uint64_t>(j))) - 1;
@@ -109,8 +105,9 @@ int floor_log2(int j) {
 
 }  // namespace
 
-// The fast path's error, for 2^-26 <= |x| <= 1.1, with u = 2^-53 and
-// Z = 1.22, a bound on z = x^2 and on its rounded value zh.  It evaluates
+// The fast path's error, for kTiny <= |x| <= kSinDomain (1.1), with
+// u = 2^-53 and Z = 1.22, a bound on z = x^2 and on its rounded value zh.  It
+// evaluates
 //   S(z) = 1 + z (a_1 + z (a_2 + z (a_3 + z Q(z)))),
 //   Q(z) = a_4 + a_5 z + a_6 z^2 + ...  (the whole rest of the series),
 // with the four outer brackets in double-double and Q in double, cut
@@ -122,8 +119,8 @@ int floor_log2(int j) {
 //    - the coefficients rounded to double: u (sum of |a_k| Z^(k-4)), at
 //      most 1.012 u |a_4|;
 //    - the 14 roundings of the Horner steps: each step adds to a_k at most
-//      Z |a_(k+1)| / |a_k| < 0.012 of it, so an error made inside shrinks
-//      a hundredfold at every step outwards; at most 1.034 u |a_4|;
+//      Z |a_(k+1)| / |a_k| < 0.0111 of it, so an error made inside shrinks
+//      ninetyfold at every step outwards; at most 1.034 u |a_4|;
 //    - the series cut after a_11: the terms alternate and decrease, so at
 //      most |a_12| Z^8 < 3.2e-25;
 //    - zh in place of z: at most |zl| max |Q'| < 3.5e-24.
@@ -134,10 +131,12 @@ int floor_log2(int j) {
 // 4. The double-double steps r_3 = a_3 + p, r_k = a_k + z r_(k+1) and
 //    S = 1 + z r_1.  Each term added is at most a fifth of the one it is
 //    added to, as add_apart needs: |p| < 0.017 |a_3|, |z r_3| < 0.029 |a_2|,
-//    |z r_2| < 0.060 |a_1| and |z r_1| < 0.192 (from the value of r_1 =
-//    a_1 + a_2 z + ..., not from Z |a_1|, which is 0.203).  The errors of
-//    add_apart (4 u^2) and mul (6 u^2) at each step, and of a_1 .. a_3 as
-//    double-doubles (each within u^2 |a_k|), come to less than 8e-32 in S.
+//    |z r_2| < 0.060 |a_1| and |z r_1| < 0.192, each from the largest value
+//    of z r_k = z (a_k + a_(k+1) z + ...) for z <= Z, not from Z |a_k|
+//    (which gives 0.02905, 0.061 and 0.203).  The errors of add_apart
+//    (4 u^2) and mul (8 u^2) at each step, and of a_1 .. a_3 as
+//    double-doubles (each within u^2 |a_k|), come to less than 7.3e-32,
+//    within 8e-32, in S.
 //    The error of p reaches S multiplied by z^3 <= Z^3 < 1.816, so the
 //    computed S is within 1.816 * 1.52e-21 + 8e-32 < 2.761e-21 of S(z).
 // 5. S(z) = sin(x) / x >= sin(1.1) / 1.1 > 0.81, and the final x S adds
@@ -145,7 +144,7 @@ int floor_log2(int j) {
 //    < 3.41e-21 < 2^-67.99 of sin(x), relative.
 // kFastSinError, 2^-66, is 3.97 times that.
 DoubleDouble fast_sin(double x) {
-  assert(std::fabs(x) >= kTiny && std::fabs(x) <= 1.1);
+  assert(std::fabs(x) >= kTiny && std::fabs(x) <= kSinDomain);
   const DoubleDouble z = two_prod(x, x);
   double q = kTail[std::size(kTail) - 1];
   for (std::size_t k = std::size(kTail) - 1; k-- > 0;) {
@@ -160,24 +159,26 @@ DoubleDouble fast_sin(double x) {
 
 // With e = kFastSinError |hi|, sin(x) lies in [hi + lo - e, hi + lo + e].
 // Rounding to nearest is monotonic, so if both ends round to hi, so does
-// everything between.  The ends are formed as hi + (lo -/+ 2e): lo and 2e
-// are both below 2^-52 |hi|, so lo -/+ 2e rounds by at most 2^-105 |hi|,
-// far less than the extra e, and the sums tested lie beyond the true ends.
+// everything between.  The ends are formed as hi + (lo -/+ 2e): |lo| + 2e
+// is below 2^-52 |hi| (|lo| <= 2^-53 |hi|, 2e = 2^-65 |hi|), so lo -/+ 2e
+// rounds by at most 2^-105 |hi|, far less than the extra e, and the sums
+// tested lie beyond the true ends.
 bool fast_sin_decides(DoubleDouble estimate) {
   const double e2 = 2.0 * kFastSinError * std::fabs(estimate.hi);  // exact
   return estimate.hi + (estimate.lo + e2) == estimate.hi &&
          estimate.hi + (estimate.lo - e2) == estimate.hi;
 }
 
-// The exact stage, for 2^-26 <= |x| <= 1.1.  |x| = m 2^e with m a 53-bit
+// The exact stage, for kTiny <= |x| <= kSinDomain.  |x| = m 2^e with m a 53-bit
 // integer, so z = x^2 = n / 2^s exactly, with n = m^2 and s = -2e.  At
 // `bits` bits a number v is carried as an integer near v 2^bits.
 //
 // The series, innermost bracket first:
 //   S(z) = 1 - z/(2*3) (1 - z/(4*5) (1 - ... (1 - z/(2K(2K+1))))) + tail,
 //   h_K = 2^bits,  h_(k-1) = 2^bits - floor(h_k n / (2^s 2k (2k+1))),
-// for k = K down to 1; the floors of the shift and of the two exact
-// divisions make one floor of the whole quotient.
+// for k = K down to 1; the floors of the shift and of the two floor
+// divisions make one floor of the whole quotient (floor(floor(a/b)/c) =
+// floor(a/(b c)) for positive integers b, c).
 //
 // Truncations.  With H_k the exact bracket times 2^bits and
 // d_k = H_k - h_k: d_K = 0 and d_(k-1) = -f - d_k z/(2k(2k+1)) with
@@ -187,17 +188,18 @@ bool fast_sin_decides(DoubleDouble estimate) {
 // many steps there are.
 //
 // Tail.  The terms z^k/(2k+1)! alternate and decrease, so those left out
-// sum to less than the first, z^(K+1)/(2K+3)!.  K is the first with
-// (2K+3)! >= 2^((K+1) zbits + bits + 1), where z < 2^zbits and log2 of
-// the factorial is bounded below by the sum of floor(log2 j), j <= 2K+3:
-// the tail is below half a unit, 2^-(bits+1).
+// sum to less than the first, z^(K+1)/(2K+3)!.  log2 (2K+3)! is bounded
+// below by L_K, the sum of floor(log2 j) for j <= 2K+3, and K is the first
+// for which that bound reaches L_K >= (K+1) zbits + bits + 1, where
+// z < 2^zbits: then (2K+3)! >= 2^L_K, and the tail is below half a unit,
+// 2^-(bits+1).
 //
 // So S(z) 2^bits - h_0 = d_0 + tail lies in (-13/12 - 1/2, 1/3 + 1/2),
 // within (-2, 1), and sin |x| = m 2^e S(z) lies strictly between
 // m (h_0 - 2) 2^(e-bits) and m (h_0 + 1) 2^(e-bits).  (h_0 >= 2^bits 3/4,
 // far above 2.)
 SineInterval sine_interval(double x, int bits) {
-  assert(std::fabs(x) >= kTiny && std::fabs(x) <= 1.1 && bits >= 8);
+  assert(std::fabs(x) >= kTiny && std::fabs(x) <= kSinDomain && bits >= 8);
   int exponent = 0;
   const double fraction = std::frexp(std::fabs(x), &exponent);  // [1/2, 1)
   const Natural m =
@@ -232,8 +234,9 @@ SineInterval sine_interval(double x, int bits) {
 // is never one.  For x != 0 a double, sin x is irrational (by
 // Lindemann-Weierstrass, sin of a nonzero algebraic number is
 // transcendental), so it lies some distance D from the nearest midpoint;
-// the interval holds sin |x| and is 3 |x| 2^-bits wide, so once that is
-// below D both ends round alike, and the loop ends.
+// the interval holds sin |x| and is 3 |x| 2^-bits wide, at least halving
+// with each doubling of bits, so once that is below D both ends round
+// alike, and the loop ends.
 ExactSine exact_sin(double x, int first_bits) {
   for (int bits = first_bits;; bits *= 2) {
     const SineInterval interval = sine_interval(x, bits);
@@ -246,7 +249,12 @@ ExactSine exact_sin(double x, int first_bits) {
 }
 
 double correctly_rounded_sin(double x) {
-  if (std::fabs(x) < kTiny) {
+  const double magnitude = std::fabs(x);
+  // False for a NaN as well: no stage sees an argument outside its domain.
+  if (!(magnitude <= kSinDomain)) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  if (magnitude < kTiny) {
     return x;
   }
   const DoubleDouble estimate = fast_sin(x);
