@@ -262,8 +262,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultWithStderrFull,
                          ::testing::Values("open:" + std::to_string(EACCES),
                                            "write:51:" + std::to_string(EIO),
                                            "close:" + std::to_string(EIO)),
-                         [](const auto& info) {
-                           return test_support::identifier(info.param);
+                         [](const auto& param_info) {
+                           return test_support::identifier(param_info.param);
                          });
 
 }  // namespace
