@@ -41,11 +41,11 @@ if(VEMO_TARGET MATCHES "mingw32$")
   # The POSIX-threads flavour of Debian's MinGW-w64 toolchain.
   set(CMAKE_CXX_COMPILER ${VEMO_TARGET}-g++-posix)
   # Debian's wine64 package keeps its loader out of PATH.
-  find_program(_vemo_wine NAMES wine64 wine PATHS /usr/lib/wine)
-  if(_vemo_wine)
-    set(CMAKE_CROSSCOMPILING_EMULATOR "${_vemo_wine}" CACHE STRING
-        "Runs the target's programs")
-  endif()
+  # Required as qemu is for the Linux targets: without it, CTest would
+  # start the .exe files directly.
+  find_program(_vemo_wine NAMES wine64 wine PATHS /usr/lib/wine REQUIRED)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${_vemo_wine}" CACHE STRING
+      "Runs the target's programs")
 else()
   set(CMAKE_SYSTEM_NAME Linux)
   set(CMAKE_CXX_COMPILER ${VEMO_TARGET}-g++)

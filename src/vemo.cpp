@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "output/profile_file.hpp"
-#include "simulation/double_arithmetic.hpp"
+#include "no_excess_precision.hpp"
 #include "simulation/initial_profile.hpp"
 #include "simulation/profile.hpp"
 #include "simulation/time_stepping.hpp"

@@ -3,14 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "simulation/natural.hpp"
+#include "math/natural.hpp"
 
 namespace test_support {
 
 // The natural number written in hexadecimal digits (no prefix).
-inline vemo::Natural natural_from_hex(std::string_view digits) {
-  vemo::Natural a;
+inline vemo::nat::Natural natural_from_hex(std::string_view digits) {
+  std::vector<std::uint32_t> a;
   for (std::size_t end = digits.size(); end > 0;) {
     const std::size_t begin = end >= 8 ? end - 8 : 0;
     std::uint32_t digit = 0;
@@ -21,10 +23,7 @@ inline vemo::Natural natural_from_hex(std::string_view digits) {
     a.push_back(digit);
     end = begin;
   }
-  while (!a.empty() && a.back() == 0) {
-    a.pop_back();
-  }
-  return a;
+  return vemo::nat::from_digits(std::move(a));
 }
 
 }  // namespace test_support

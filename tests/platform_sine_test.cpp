@@ -1,59 +1,56 @@
-// The initial profile and a whole run, in this process, against a platform
-// sine that is one ulp off at two grid points (fakes/sin_one_ulp_off.cpp):
-// the program computes its own sines, so neither may change.
+// The initial profile, in this process, and the whole program, run as a
+// user would, against a platform sine that is one ulp off at two grid
+// points (fakes/sin_one_ulp_off.cpp, linked into both): the program
+// computes its own sines, so neither may change.  The build names the
+// program, vemo's own main linked with that sine, in VEMO_PROGRAM.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstddef>
-#include <string>
+#include <iterator>
 
-#include "output/profile_file.hpp"
+#include "grid_sines.hpp"
+#include "processes.hpp"
 #include "simulation/initial_profile.hpp"
 #include "simulation/profile.hpp"
-#include "simulation/time_stepping.hpp"
-#include "support.hpp"
 
 namespace {
 
-// sin(i * 0.01) correctly rounded, from 400-bit arithmetic (data/generate.py).
-constexpr double kCorrectlyRoundedSines[] = {
-#include "data/sine_table.inc"
-};
+using test_support::kGridSines;
 
 constexpr double kDx = 0.01;
 
 // The premise of the tests below: the sin this executable calls is wrong
 // where it was made to be, and right at the other grid points.
 TEST(PlatformSine, IsOffByOneUlpAtTwoGridPoints) {
-  for (std::size_t i = 0; i < std::size(kCorrectlyRoundedSines); ++i) {
+  for (std::size_t i = 0; i < std::size(kGridSines); ++i) {
     const double x = static_cast<double>(i) * kDx;
-    const double correct = kCorrectlyRoundedSines[i];
-    EXPECT_EQ(std::sin(x),
-              i == 48 || i == 51 ? std::nextafter(correct, INFINITY) : correct)
+    const double correct = kGridSines[i];
+    EXPECT_EQ(std::sin(x), test_support::poor_sine_is_off_at(i)
+                               ? std::nextafter(correct, INFINITY)
+                               : correct)
         << "i = " << i;
   }
 }
 
 TEST(PlatformSine, LeavesTheInitialProfileCorrectlyRounded) {
-  vemo::Profile u(std::size(kCorrectlyRoundedSines), 0.0);
+  vemo::Profile u(std::size(kGridSines), 0.0);
   vemo::set_initial_profile(u, kDx);
   for (std::size_t i = 0; i < u.size(); ++i) {
-    EXPECT_EQ(u[i], kCorrectlyRoundedSines[i]) << "i = " << i;
+    EXPECT_EQ(u[i], kGridSines[i]) << "i = " << i;
   }
 }
 
-using PlatformSineRun = test_support::ScratchDirTest;
+class PlatformSineRun : public test_support::ProgramTest {
+ protected:
+  PlatformSineRun() : ProgramTest(VEMO_PROGRAM) {}
+};
 
-// Off by one ulp at u[48] and u[51], the run would write 33 lines otherwise.
 TEST_F(PlatformSineRun, LeavesTheWrittenFileAsExpected) {
-  vemo::Profile u(102, 0.0);
-  vemo::set_initial_profile(u, kDx);
-  vemo::advance(u, 1.0, kDx, 0.01, 100);
-  const std::string path = (work / "vemo.dat").string();
-  ASSERT_FALSE(vemo::write_profile_file(path.c_str(), u, kDx));
-  EXPECT_EQ(test_support::read_file(path),
-            test_support::read_file(VEMO_EXPECTED_PROFILE));
+  const test_support::Outcome outcome = run_program();
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+  EXPECT_EQ(test_support::read_file(work / "vemo.dat"), expected_profile);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "launcher.hpp"
+
 extern char** environ;  // POSIX: not declared by every <unistd.h>
 
 namespace test_support {
@@ -79,7 +81,7 @@ void ProgramTest::SetUp() {
 
 Outcome ProgramTest::run_program(const std::vector<std::string>& args,
                                  const RunOptions& options) const {
-  std::vector<std::string> argv{VEMO_LAUNCHER};
+  std::vector<std::string> argv = kLauncher;
   argv.push_back(program_);
   argv.insert(argv.end(), args.begin(), args.end());
   return run(argv, work, root, options);

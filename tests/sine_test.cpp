@@ -1,4 +1,4 @@
-#include "simulation/sine.hpp"
+#include "math/sine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,14 @@
 #include <ostream>
 #include <string>
 
+#include "grid_sines.hpp"
+#include "math/natural.hpp"
 #include "natural_hex.hpp"
-#include "simulation/natural.hpp"
 
 namespace {
 
 // sin(i * 0.01) correctly rounded, from 400-bit arithmetic (data/generate.py).
-constexpr double kCorrectlyRoundedSines[] = {
-#include "data/sine_table.inc"
-};
+using test_support::kGridSines;
 
 // An argument with its sine from 400-bit arithmetic (data/generate.py): hi
 // rounded to nearest, lo the rest, how far the sine lies from the nearest
@@ -47,29 +46,31 @@ constexpr SineCase kNearMidpointCases[] = {
 using vemo::kTiny;  // below it the sine is x itself, no stage runs
 
 TEST(CorrectlyRoundedSin, MatchesTheReferenceAtEveryGridPoint) {
-  ASSERT_EQ(std::size(kCorrectlyRoundedSines), 102U);
-  for (std::size_t i = 0; i < std::size(kCorrectlyRoundedSines); ++i) {
+  ASSERT_EQ(std::size(kGridSines), 102U);
+  for (std::size_t i = 0; i < std::size(kGridSines); ++i) {
     const double x = static_cast<double>(i) * 0.01;
     // Exact equality: one ulp off anywhere changes the written file.
-    EXPECT_EQ(vemo::correctly_rounded_sin(x), kCorrectlyRoundedSines[i])
+    EXPECT_EQ(vemo::correctly_rounded_sin(x), kGridSines[i])
         << "i = " << i << ", x = " << x;
-    EXPECT_EQ(vemo::correctly_rounded_sin(-x), -kCorrectlyRoundedSines[i])
+    EXPECT_EQ(vemo::correctly_rounded_sin(-x), -kGridSines[i])
         << "sine is odd, i = " << i;
   }
 }
 
 // |v| as a whole number of units 2^scale, for a v whose last bit is no
 // finer than that.
-vemo::Natural in_units(double v, int scale) {
+vemo::nat::Natural in_units(double v, int scale) {
   int exponent = 0;
   const double fraction = std::frexp(std::fabs(v), &exponent);
   const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  return vemo::multiply(vemo::natural(significand),
-                        vemo::power_of_two(exponent - 53 - scale));
+  return vemo::nat::multiply(vemo::nat::natural(significand),
+                             vemo::nat::power_of_two(exponent - 53 - scale));
 }
 
-vemo::Natural distance(const vemo::Natural& a, const vemo::Natural& b) {
-  return vemo::compare(a, b) >= 0 ? vemo::subtract(a, b) : vemo::subtract(b, a);
+vemo::nat::Natural distance(const vemo::nat::Natural& a,
+                            const vemo::nat::Natural& b) {
+  return vemo::nat::compare(a, b) >= 0 ? vemo::nat::subtract(a, b)
+                                       : vemo::nat::subtract(b, a);
 }
 
 // A table of cases and why it is there.
@@ -121,23 +122,24 @@ TEST_P(SineTable, ExactStageIntervalHoldsTheSine) {
     if (std::fabs(c->x) < kTiny) {
       continue;
     }
-    const vemo::Natural reference = test_support::natural_from_hex(c->bits);
+    const vemo::nat::Natural reference =
+        test_support::natural_from_hex(c->bits);
     int exponent = 0;
     (void)std::frexp(c->x, &exponent);
     for (const int bits : {16, 24, 32, 64, 128, 256}) {
       const vemo::SineInterval interval = vemo::sine_interval(c->x, bits);
       const int shift = interval.scale - (exponent - kReferenceBits);
       ASSERT_GE(shift, 0) << "the reference has too few bits";
-      const vemo::Natural t = vemo::shift_right(reference, shift);
-      ASSERT_LE(vemo::compare(interval.low, t), 0)
+      const vemo::nat::Natural t = vemo::nat::shift_right(reference, shift);
+      ASSERT_LE(vemo::nat::compare(interval.low, t), 0)
           << std::hexfloat << c->x << " at " << bits << " bits";
-      ASSERT_LT(vemo::compare(t, interval.high), 0)
+      ASSERT_LT(vemo::nat::compare(t, interval.high), 0)
           << std::hexfloat << c->x << " at " << bits << " bits";
       // The width stated: 3 |x| 2^-bits, so that doubling the precision
       // halves it.
-      ASSERT_EQ(vemo::subtract(interval.high, interval.low),
-                vemo::multiply(vemo::natural(3),
-                               in_units(c->x, interval.scale + bits)));
+      ASSERT_EQ(vemo::nat::subtract(interval.high, interval.low),
+                vemo::nat::multiply(vemo::nat::natural(3),
+                                    in_units(c->x, interval.scale + bits)));
     }
   }
 }
@@ -167,16 +169,17 @@ TEST(FastSin, StaysWithinItsBoundWhereItErrsMost) {
     const double x = 1.1 - 0.1 * static_cast<double>(i) / kSamples;
     const vemo::DoubleDouble estimate = vemo::fast_sin(x);
     const vemo::SineInterval exact = vemo::sine_interval(x, 128);
-    const vemo::Natural hi = in_units(estimate.hi, exact.scale);
-    const vemo::Natural lo = in_units(estimate.lo, exact.scale);
-    const vemo::Natural sum =
-        estimate.lo >= 0 ? vemo::add(hi, lo) : vemo::subtract(hi, lo);
-    const vemo::Natural& farther_end =
-        vemo::compare(distance(sum, exact.low), distance(sum, exact.high)) >= 0
+    const vemo::nat::Natural hi = in_units(estimate.hi, exact.scale);
+    const vemo::nat::Natural lo = in_units(estimate.lo, exact.scale);
+    const vemo::nat::Natural sum =
+        estimate.lo >= 0 ? vemo::nat::add(hi, lo) : vemo::nat::subtract(hi, lo);
+    const vemo::nat::Natural& farther_end =
+        vemo::nat::compare(distance(sum, exact.low),
+                           distance(sum, exact.high)) >= 0
             ? exact.low
             : exact.high;
     const double error =
-        vemo::round_to_double(distance(sum, farther_end), exact.scale) /
+        vemo::nat::round_to_double(distance(sum, farther_end), exact.scale) /
         estimate.hi;
     ASSERT_LE(error, vemo::kFastSinError) << std::hexfloat << x;
     worst = std::max(worst, error);
@@ -218,7 +221,7 @@ TEST(SinePaths, NearMidpointArgumentsTakeTheExactStage) {
 // and at every tabulated argument farther than 2^-10 ulp from a midpoint,
 // a distance its bound (2^-66 relative, at most 2^-13 ulp) never reaches.
 TEST(SinePaths, OrdinaryArgumentsTakeTheFastPath) {
-  for (std::size_t i = 1; i < std::size(kCorrectlyRoundedSines); ++i) {
+  for (std::size_t i = 1; i < std::size(kGridSines); ++i) {
     const double x = static_cast<double>(i) * 0.01;
     EXPECT_TRUE(vemo::fast_sin_decides(vemo::fast_sin(x))) << "i = " << i;
   }

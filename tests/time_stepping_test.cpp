@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <iterator>
 
+#include "math/sine.hpp"
 #include "simulation/initial_profile.hpp"
 #include "simulation/profile.hpp"
-#include "simulation/sine.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <fstream>
 
-#include "simulation/double_arithmetic.hpp"
+#include "no_excess_precision.hpp"
 
 namespace vemo {
 namespace {

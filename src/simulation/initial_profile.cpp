@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "simulation/double_arithmetic.hpp"
-#include "simulation/sine.hpp"
+#include "no_excess_precision.hpp"
+#include "math/sine.hpp"
 
 namespace vemo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "simulation/double_arithmetic.hpp"
+#include "no_excess_precision.hpp"
 
 namespace vemo {
 

@@ -1,9 +1,10 @@
 // A platform sine as poor as some C libraries': at the run's grid points
 // x = i * 0.01 it returns the correctly rounded sine, except one ulp above
-// it at i = 48 and i = 51; at any other argument, the C library's value.
-// Defined in a test executable, it is the sin that everything linked into
-// it calls.  Its values at the grid points come from the reference table,
-// so they are the same whatever the C library's own sine returns there.
+// it at the points grid_sines.hpp names; at any other argument, the C
+// library's value.  Defined in an executable, it is the sin that
+// everything linked into it calls.  Its values at the grid points come
+// from the reference table, so they are the same whatever the C library's
+// own sine returns there.
 
 #include <dlfcn.h>
 
@@ -12,11 +13,9 @@
 #include <cstdlib>
 #include <iterator>
 
-namespace {
+#include "grid_sines.hpp"
 
-constexpr double kCorrectlyRoundedSines[] = {
-#include "data/sine_table.inc"
-};
+namespace {
 
 double library_sin(double x) {
   using SinFunction = double (*)(double);
@@ -32,10 +31,12 @@ double library_sin(double x) {
 
 // noexcept, as the C library declares it.
 extern "C" double sin(double x) noexcept {
-  for (std::size_t i = 0; i < std::size(kCorrectlyRoundedSines); ++i) {
+  using test_support::kGridSines;
+  for (std::size_t i = 0; i < std::size(kGridSines); ++i) {
     if (x == static_cast<double>(i) * 0.01) {
-      const double correct = kCorrectlyRoundedSines[i];
-      return i == 48 || i == 51 ? std::nextafter(correct, INFINITY) : correct;
+      return test_support::poor_sine_is_off_at(i)
+                 ? std::nextafter(kGridSines[i], INFINITY)
+                 : kGridSines[i];
     }
   }
   return library_sin(x);

@@ -1,24 +1,16 @@
-#include "simulation/natural.hpp"
+#include "math/natural.hpp"
 
 #include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <utility>
 
-#include "simulation/double_arithmetic.hpp"
+#include "no_excess_precision.hpp"
 
-namespace vemo {
+namespace vemo::nat {
 namespace {
 
 constexpr int kDigitBits = 32;
-
-// Drops leading zero digits, so that every result has one form.
-Natural trimmed(Natural a) {
-  while (!a.empty() && a.back() == 0) {
-    a.pop_back();
-  }
-  return a;
-}
 
 std::uint32_t low_half(std::uint64_t v) {
   return static_cast<std::uint32_t>(v);
@@ -26,8 +18,15 @@ std::uint32_t low_half(std::uint64_t v) {
 
 }  // namespace
 
+Natural from_digits(std::vector<std::uint32_t> digits) {
+  while (!digits.empty() && digits.back() == 0) {
+    digits.pop_back();
+  }
+  return digits;
+}
+
 Natural natural(std::uint64_t value) {
-  return trimmed({low_half(value), low_half(value >> kDigitBits)});
+  return from_digits({low_half(value), low_half(value >> kDigitBits)});
 }
 
 Natural power_of_two(int bits) {
@@ -51,7 +50,7 @@ Natural add(const Natural& a, const Natural& b) {
     carry >>= kDigitBits;
   }
   sum.back() = low_half(carry);
-  return trimmed(std::move(sum));
+  return from_digits(std::move(sum));
 }
 
 Natural subtract(const Natural& a, const Natural& b) {
@@ -64,7 +63,7 @@ Natural subtract(const Natural& a, const Natural& b) {
     // a[i] + 2^32 - taken when borrowing, which fits: taken <= 2^32.
     difference[i] = low_half((borrow << kDigitBits) + a[i] - taken);
   }
-  return trimmed(std::move(difference));
+  return from_digits(std::move(difference));
 }
 
 Natural multiply(const Natural& a, const Natural& b) {
@@ -83,7 +82,7 @@ Natural multiply(const Natural& a, const Natural& b) {
     }
     product[i + b.size()] = low_half(carry);
   }
-  return trimmed(std::move(product));
+  return from_digits(std::move(product));
 }
 
 Natural shift_right(const Natural& a, int bits) {
@@ -100,7 +99,7 @@ Natural shift_right(const Natural& a, int bits) {
       shifted[i] = low_half((above << kDigitBits | shifted[i]) >> rest);
     }
   }
-  return trimmed(std::move(shifted));
+  return from_digits(std::move(shifted));
 }
 
 Natural divide(const Natural& a, std::uint32_t divisor) {
@@ -112,7 +111,7 @@ Natural divide(const Natural& a, std::uint32_t divisor) {
     quotient[i] = low_half(current / divisor);
     remainder = current % divisor;
   }
-  return trimmed(std::move(quotient));
+  return from_digits(std::move(quotient));
 }
 
 int bit_length(const Natural& a) {
@@ -139,7 +138,8 @@ int compare(const Natural& a, const Natural& b) {
 }
 
 double round_to_double(const Natural& a, int scale) {
-  const auto low_bits = [](const Natural& w) {
+  // The value of a number of at most 64 bits.
+  const auto value_of = [](const Natural& w) {
     std::uint64_t v = 0;
     for (std::size_t i = w.size(); i-- > 0;) {
       v = v << kDigitBits | w[i];
@@ -148,7 +148,7 @@ double round_to_double(const Natural& a, int scale) {
   };
   const int length = bit_length(a);
   if (length <= 53) {
-    return std::ldexp(static_cast<double>(low_bits(a)), scale);  // exact
+    return std::ldexp(static_cast<double>(value_of(a)), scale);  // exact
   }
   // Keep the leading 54 bits: w = floor(a / 2^s), a / 2^s = w + f with
   // 0 <= f < 1.  Rounding a to 53 bits, halfway upwards, gives
@@ -157,8 +157,8 @@ double round_to_double(const Natural& a, int scale) {
   // most 2^53, converts to double exactly, and so does the scaling by a
   // power of two within the normal range.
   const int s = length - 54;
-  const std::uint64_t w = low_bits(shift_right(a, s));
+  const std::uint64_t w = value_of(shift_right(a, s));
   return std::ldexp(static_cast<double>((w + 1) >> 1), scale + s + 1);
 }
 
-}  // namespace vemo
+}  // namespace vemo::nat

@@ -7,6 +7,10 @@
 // wider format (the x87 unit of 32-bit x86 does, unless the build selects
 // SSE2 arithmetic as ours does), the results would differ in the last bits
 // and the file in its digits, so such a build stops here.
+//
+// A build check, not arithmetic: every source file of the program includes
+// it, so that each one stops on its own (cross/run compiles every source of
+// the program without SSE2 and requires each to stop here).
 static_assert(FLT_EVAL_METHOD == 0,
               "double arithmetic must round every operation to double "
               "(FLT_EVAL_METHOD 0); on 32-bit x86 build with -msse2 "

@@ -1,4 +1,4 @@
-#include "simulation/sine.hpp"
+#include "math/sine.hpp"
 
 #include <cassert>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <limits>
 
-#include "simulation/double_arithmetic.hpp"
+#include "no_excess_precision.hpp"
 
 namespace vemo {
 namespace {
@@ -100,7 +100,7 @@ constexpr double kTail[] = {
 
 // floor(log2 j), for j >= 1.
 int floor_log2(int j) {
-  return bit_length(natural(static_cast<std::uint64_t>(j))) - 1;
+  return nat::bit_length(nat::natural(static_cast<std::uint64_t>(j))) - 1;
 }
 
 }  // namespace
@@ -202,12 +202,12 @@ SineInterval sine_interval(double x, int bits) {
   assert(std::fabs(x) >= kTiny && std::fabs(x) <= kSinDomain && bits >= 8);
   int exponent = 0;
   const double fraction = std::frexp(std::fabs(x), &exponent);  // [1/2, 1)
-  const Natural m =
-      natural(static_cast<std::uint64_t>(std::ldexp(fraction, 53)));
+  const nat::Natural m =
+      nat::natural(static_cast<std::uint64_t>(std::ldexp(fraction, 53)));
   const int e = exponent - 53;
-  const Natural n = multiply(m, m);
+  const nat::Natural n = nat::multiply(m, m);
   const int s = -2 * e;
-  const int z_bits = bit_length(n) - s;
+  const int z_bits = nat::bit_length(n) - s;
 
   int terms = 0;          // K
   int log_factorial = 2;  // floor(log2 2) + floor(log2 3), for 3!
@@ -216,16 +216,17 @@ SineInterval sine_interval(double x, int bits) {
     log_factorial += floor_log2(2 * terms + 2) + floor_log2(2 * terms + 3);
   }
 
-  const Natural one = power_of_two(bits);
-  Natural h = one;
+  const nat::Natural one = nat::power_of_two(bits);
+  nat::Natural h = one;
   for (int k = terms; k >= 1; --k) {
     // 2^bits - h z / (2k (2k+1)), truncated once
-    const Natural hz = shift_right(multiply(h, n), s);
-    h = subtract(one, divide(divide(hz, static_cast<std::uint32_t>(2 * k)),
-                             static_cast<std::uint32_t>(2 * k + 1)));
+    const nat::Natural hz = nat::shift_right(nat::multiply(h, n), s);
+    h = nat::subtract(
+        one, nat::divide(nat::divide(hz, static_cast<std::uint32_t>(2 * k)),
+                         static_cast<std::uint32_t>(2 * k + 1)));
   }
-  return {multiply(m, subtract(h, natural(2))), multiply(m, add(h, natural(1))),
-          e - bits};
+  return {nat::multiply(m, nat::subtract(h, nat::natural(2))),
+          nat::multiply(m, nat::add(h, nat::natural(1))), e - bits};
 }
 
 // If both ends of the interval round to the same double, so does every
@@ -240,8 +241,8 @@ SineInterval sine_interval(double x, int bits) {
 ExactSine exact_sin(double x, int first_bits) {
   for (int bits = first_bits;; bits *= 2) {
     const SineInterval interval = sine_interval(x, bits);
-    const double low = round_to_double(interval.low, interval.scale);
-    const double high = round_to_double(interval.high, interval.scale);
+    const double low = nat::round_to_double(interval.low, interval.scale);
+    const double high = nat::round_to_double(interval.high, interval.scale);
     if (low == high) {
       return {x < 0 ? -low : low, bits};
     }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vemo {
+namespace vemo::nat {
 
 // A natural number of any size: its digits in base 2^32, least significant
 // first, with no leading zero digit, so that zero is the empty vector and
@@ -11,6 +11,10 @@ namespace vemo {
 // stage of the sine, in portable C++: no 128-bit type, only 64-bit
 // products of 32-bit digits.
 using Natural = std::vector<std::uint32_t>;
+
+// The number with these digits, least significant first: leading zero
+// digits are dropped, as every function here does with its results.
+Natural from_digits(std::vector<std::uint32_t> digits);
 
 Natural natural(std::uint64_t value);
 
@@ -41,4 +45,4 @@ int compare(const Natural& a, const Natural& b);
 // round_to_double(a, s) <= round_to_double(b, s).
 double round_to_double(const Natural& a, int scale);
 
-}  // namespace vemo
+}  // namespace vemo::nat

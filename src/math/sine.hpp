@@ -1,6 +1,6 @@
 #pragma once
 
-#include "simulation/natural.hpp"
+#include "math/natural.hpp"
 
 namespace vemo {
 
@@ -72,8 +72,8 @@ bool fast_sin_decides(DoubleDouble estimate);
 
 // sin |x| lies strictly between low * 2^scale and high * 2^scale.
 struct SineInterval {
-  Natural low;
-  Natural high;
+  nat::Natural low;
+  nat::Natural high;
   int scale;
 };
 
