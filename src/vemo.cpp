@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "output/profile_file.hpp"
 #include "no_excess_precision.hpp"
+#include "output/profile_file.hpp"
 #include "simulation/initial_profile.hpp"
 #include "simulation/profile.hpp"
 #include "simulation/time_stepping.hpp"

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "no_excess_precision.hpp"
 #include "math/sine.hpp"
+#include "no_excess_precision.hpp"
 
 namespace vemo {
 
