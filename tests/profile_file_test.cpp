@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -36,19 +37,12 @@ TEST_F(ProfileFile, WritesEveryPointButTheFirstBesideItsAbscissa) {
   }
   ASSERT_FALSE(vemo::write_profile_file(path.c_str(), u, 0.01));
 
-  // Line k: x = (k-1) * 0.01 with at most two decimals, then u[k].
+  // Line k: x = (k-1) * 0.01 as printf's %g writes it, then u[k].
   std::string expected;
   for (int k = 1; k <= 101; ++k) {
-    const int hundredths = k - 1;
-    std::string x = std::to_string(hundredths / 100);
-    if (hundredths % 100 != 0) {
-      std::string decimals = std::to_string(100 + hundredths % 100).substr(1);
-      if (decimals.back() == '0') {
-        decimals.pop_back();
-      }
-      x += "." + decimals;
-    }
-    expected += x + " " + std::to_string(1000 + k) + "\n";
+    char x[32];
+    (void)std::snprintf(x, sizeof x, "%g", static_cast<double>(k - 1) * 0.01);
+    expected += std::string(x) + " " + std::to_string(1000 + k) + "\n";
   }
   EXPECT_EQ(read_back(), test_support::as_stored(expected));
 }
@@ -105,31 +99,41 @@ TEST_F(ProfileFile, ReplacesALongerFileWhole) {
   EXPECT_EQ(read_back(), test_support::as_stored("0 1\n0.5 2\n"));
 }
 
-struct WriteFailure {
-  const char* target;  // what the path names, relative to the test directory
+// What the path names, to make the writer fail.
+enum class PathKind {
+  kDirectory,   // a directory in the file's place
+  kFullDevice,  // a symbolic link to /dev/full
+  kMissing,     // a file in a directory that does not exist
+};
+
+struct PathFailure {
+  PathKind kind;
   int error;
   const char* why;
 };
 
-void PrintTo(const WriteFailure& failure, std::ostream* os) {
+void PrintTo(const PathFailure& failure, std::ostream* os) {
   *os << failure.why;
 }
 
 class ProfileFileFailure : public ProfileFile,
-                           public ::testing::WithParamInterface<WriteFailure> {
-};
+                           public ::testing::WithParamInterface<PathFailure> {};
 
 // Failures forced through what the path names, so that they hold for any
 // user, root included.
 TEST_P(ProfileFileFailure, ReportsTheSystemReason) {
-  const WriteFailure& failure = GetParam();
-  if (std::string(failure.target) == "directory") {
-    fs::create_directory(path);
-  } else if (std::string(failure.target) == "full device") {
-    SKIP_WITHOUT_DEV_FULL();
-    fs::create_symlink("/dev/full", path);
-  } else {
-    path = (work / failure.target).string();
+  const PathFailure& failure = GetParam();
+  switch (failure.kind) {
+    case PathKind::kDirectory:
+      fs::create_directory(path);
+      break;
+    case PathKind::kFullDevice:
+      SKIP_WITHOUT_DEV_FULL();
+      fs::create_symlink("/dev/full", path);
+      break;
+    case PathKind::kMissing:
+      path = (work / "missing" / "vemo.dat").string();
+      break;
   }
   const std::error_code error =
       vemo::write_profile_file(path.c_str(), {0.0, 1.0, 2.0}, 0.5);
@@ -144,10 +148,10 @@ constexpr int kDirectoryError = EACCES;
 constexpr int kDirectoryError = EISDIR;
 #endif
 
-const WriteFailure kWriteFailures[] = {
-    {"directory", kDirectoryError, "the file cannot be opened"},
-    {"missing/vemo.dat", ENOENT, "the directory does not exist"},
-    {"full device", ENOSPC, "the first flushed line does not fit"},
+const PathFailure kWriteFailures[] = {
+    {PathKind::kDirectory, kDirectoryError, "the file cannot be opened"},
+    {PathKind::kMissing, ENOENT, "the directory does not exist"},
+    {PathKind::kFullDevice, ENOSPC, "the first flushed line does not fit"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Failures, ProfileFileFailure,

@@ -30,7 +30,7 @@ struct SineCase {
   double hi;
   double lo;
   double distance;
-  const char* bits;
+  const char* reference_hex;
 };
 
 constexpr int kReferenceBits = 320;
@@ -123,7 +123,7 @@ TEST_P(SineTable, ExactStageIntervalHoldsTheSine) {
       continue;
     }
     const vemo::nat::Natural reference =
-        test_support::natural_from_hex(c->bits);
+        test_support::natural_from_hex(c->reference_hex);
     int exponent = 0;
     (void)std::frexp(c->x, &exponent);
     for (const int bits : {16, 24, 32, 64, 128, 256}) {

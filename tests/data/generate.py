@@ -65,7 +65,8 @@ def working_precision(x: float, prec: int) -> int:
     return prec + 2 * max(0, -math.frexp(x)[1])
 
 
-def exact_sin(x: float, prec: int):
+def mp_sin(x: float, prec: int):
+    """mpmath's sine of x at prec bits (not the C++ exact stage)."""
     with mpmath.workprec(prec):
         return mpmath.sin(mpmath.mpf(x))
 
@@ -144,7 +145,7 @@ def hard_chunk(seed: int):
             x = math.ldexp(rng.uniform(0.5, 1.0), rng.randint(-25, 1))
         if not TINY <= x <= DOMAIN:
             continue
-        d = midpoint_distance(exact_sin(x, 128))
+        d = midpoint_distance(mp_sin(x, 128))
         best.append((d, x))
     best.sort()
     return best[:HARD_KEPT]
@@ -186,7 +187,7 @@ def constructed_hard_arguments():
                 for near in (m - 1, m, m + 1):
                     if first <= near <= last:
                         x = math.ldexp(near, e)
-                        found.append((midpoint_distance(exact_sin(x, 300)), x))
+                        found.append((midpoint_distance(mp_sin(x, 300)), x))
     found.sort()
     return [x for _, x in found[:CONSTRUCTED_KEPT]]
 
