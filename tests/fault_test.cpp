@@ -109,14 +109,16 @@ TEST_F(Fault, NoneWritesEachLineInAWriteCallOfItsOwn) {
 // hand) must not reach a test's run: the test's own plan, here none,
 // replaces it.
 TEST_F(Fault, PlanIsTheTestsWhateverTheCallerExported) {
-  const char* const names[] = {"VEMO_FAULT", "VEMO_FAULT_LOG"};
+  // setenv and unsetenv are not thread-safe; this test runs on one thread.
+  // NOLINTBEGIN(concurrency-mt-unsafe)
   const std::string stray_log = (root / "stray.log").string();
-  ASSERT_EQ(setenv(names[0], ("open:" + std::to_string(EACCES)).c_str(), 1), 0);
-  ASSERT_EQ(setenv(names[1], stray_log.c_str(), 1), 0);
+  ASSERT_EQ(setenv("VEMO_FAULT", ("open:" + std::to_string(EACCES)).c_str(), 1),
+            0);
+  ASSERT_EQ(setenv("VEMO_FAULT_LOG", stray_log.c_str(), 1), 0);
   const Outcome outcome = run("");
-  for (const char* name : names) {
-    unsetenv(name);
-  }
+  unsetenv("VEMO_FAULT");
+  unsetenv("VEMO_FAULT_LOG");
+  // NOLINTEND(concurrency-mt-unsafe)
   EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
   EXPECT_EQ(file(), expected_profile);
   EXPECT_EQ(write_calls().size(), 101U) << "the test's log was not used";
