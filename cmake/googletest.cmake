@@ -18,7 +18,6 @@ function(vemo_find_googletest)
   get_property(why GLOBAL PROPERTY vemo_gtest_unfit)
   if(why STREQUAL "")
     find_package(GTest CONFIG REQUIRED)
-    # .ci/run quotes this line.
     message(STATUS "vemo: GoogleTest: the installed one (${GTest_DIR})")
   elseif(EXISTS "${VEMO_GTEST_SOURCE_DIR}/googletest/src/gtest-all.cc")
     # Its two libraries from their sources, in C++ alone.  (Not through its

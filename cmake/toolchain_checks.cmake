@@ -42,6 +42,7 @@ endfunction()
 function(vemo_require_float_to_chars)
   _vemo_try_probe(to_chars ok reason)
   if(NOT ok)
+    # .ci/run quotes this message.
     message(FATAL_ERROR
       "vemo needs std::to_chars for double with a precision (C++17 "
       "<charconv>), which this C++ standard library lacks (${reason}). It "
@@ -82,15 +83,18 @@ function(vemo_decide_static_link out)
       set(${out} TRUE PARENT_SCOPE)
       return()
     endif()
+    # .ci/run quotes this reason, in both messages below.
     string(CONCAT why "a static C++ program does not link here (${reason}); "
                       "static linking needs the static C and C++ libraries "
                       "(Fedora, RHEL: glibc-static and libstdc++-static), "
                       "which macOS does not have")
   endif()
   if(mode STREQUAL "ON")
+    # .ci/run quotes this message.
     message(FATAL_ERROR "VEMO_STATIC=ON, but ${why}. Configure with "
                         "-DVEMO_STATIC=OFF for a dynamically linked vemo.")
   endif()
+  # .ci/run quotes this line.
   message(STATUS "vemo: linking dynamically: ${why}")
 endfunction()
 
