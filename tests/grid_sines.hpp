@@ -13,18 +13,9 @@ inline constexpr double kGridSines[] = {
 #include "data/sine_table.inc"
 };
 
-// The grid points where the poor sine returns one ulp above the correctly
-// rounded value: off by one ulp at u[48] and u[51], the run would write 33
-// of its 101 lines otherwise.
-inline constexpr std::size_t kPoorSineIndices[] = {48, 51};
-
-inline bool poor_sine_is_off_at(std::size_t i) {
-  for (const std::size_t off : kPoorSineIndices) {
-    if (i == off) {
-      return true;
-    }
-  }
-  return false;
-}
+// Whether the poor sine returns one ulp above the correctly rounded value
+// at grid point i: at u[48] and u[51].  Off by one ulp there, the run would
+// write 33 of its 101 lines otherwise.
+inline bool poor_sine_is_off_at(std::size_t i) { return i == 48 || i == 51; }
 
 }  // namespace test_support

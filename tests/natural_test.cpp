@@ -10,8 +10,10 @@
 
 namespace {
 
+namespace nat = vemo::nat;
+
+using nat::Natural;
 using test_support::natural_from_hex;
-using vemo::nat::Natural;
 
 // Operands and results in hexadecimal, chosen so that carries and borrows
 // run through every digit, and results lose or gain a digit.
@@ -36,8 +38,8 @@ TEST(Natural, Multiplies) {
   for (const BinaryCase& c : cases) {
     const Natural a = natural_from_hex(c.a);
     const Natural b = natural_from_hex(c.b);
-    EXPECT_EQ(vemo::nat::multiply(a, b), natural_from_hex(c.result)) << c.why;
-    EXPECT_EQ(vemo::nat::multiply(b, a), natural_from_hex(c.result)) << c.why;
+    EXPECT_EQ(nat::multiply(a, b), natural_from_hex(c.result)) << c.why;
+    EXPECT_EQ(nat::multiply(b, a), natural_from_hex(c.result)) << c.why;
   }
 }
 
@@ -53,15 +55,14 @@ TEST(Natural, AddsAndSubtracts) {
     const Natural a = natural_from_hex(c.a);
     const Natural b = natural_from_hex(c.b);
     const Natural sum = natural_from_hex(c.result);
-    EXPECT_EQ(vemo::nat::add(a, b), sum) << c.why;
-    EXPECT_EQ(vemo::nat::add(b, a), sum) << c.why;
+    EXPECT_EQ(nat::add(a, b), sum) << c.why;
+    EXPECT_EQ(nat::add(b, a), sum) << c.why;
     // A borrow through every digit, and leading zero digits dropped.
-    EXPECT_EQ(vemo::nat::subtract(sum, b), a) << c.why;
-    EXPECT_EQ(vemo::nat::subtract(sum, a), b) << c.why;
+    EXPECT_EQ(nat::subtract(sum, b), a) << c.why;
+    EXPECT_EQ(nat::subtract(sum, a), b) << c.why;
   }
   EXPECT_TRUE(
-      vemo::nat::subtract(natural_from_hex("abc"), natural_from_hex("abc"))
-          .empty());
+      nat::subtract(natural_from_hex("abc"), natural_from_hex("abc")).empty());
 }
 
 TEST(Natural, ShiftsAndDivides) {
@@ -77,38 +78,34 @@ TEST(Natural, ShiftsAndDivides) {
                 {73, "0"},
                 {200, "0"}};
   for (const auto& shift : shifts) {
-    EXPECT_EQ(vemo::nat::shift_right(a, shift.bits),
-              natural_from_hex(shift.result))
+    EXPECT_EQ(nat::shift_right(a, shift.bits), natural_from_hex(shift.result))
         << shift.bits;
   }
-  EXPECT_EQ(vemo::nat::divide(vemo::nat::power_of_two(96), 3),
+  EXPECT_EQ(nat::divide(nat::power_of_two(96), 3),
             natural_from_hex("555555555555555555555555"))
       << "a remainder carried through every digit";
-  EXPECT_EQ(
-      vemo::nat::divide(natural_from_hex("fffffffffffffffe0000000000000001"),
+  EXPECT_EQ(nat::divide(natural_from_hex("fffffffffffffffe0000000000000001"),
                         0xffffffffU),
-      natural_from_hex("100000000fffffffeffffffff"));
-  EXPECT_EQ(vemo::nat::divide(natural_from_hex("5"), 7), Natural{})
-      << "below one";
+            natural_from_hex("100000000fffffffeffffffff"));
+  EXPECT_EQ(nat::divide(natural_from_hex("5"), 7), Natural{}) << "below one";
 }
 
 TEST(Natural, MeasuresAndCompares) {
-  EXPECT_EQ(vemo::nat::bit_length({}), 0);
-  EXPECT_EQ(vemo::nat::bit_length(vemo::nat::natural(1)), 1);
-  EXPECT_EQ(vemo::nat::bit_length(vemo::nat::natural(0xffffffffU)), 32);
-  EXPECT_EQ(vemo::nat::bit_length(vemo::nat::power_of_two(64)), 65);
-  EXPECT_EQ(vemo::nat::natural(0x123456789abcdef0ULL),
+  EXPECT_EQ(nat::bit_length({}), 0);
+  EXPECT_EQ(nat::bit_length(nat::natural(1)), 1);
+  EXPECT_EQ(nat::bit_length(nat::natural(0xffffffffU)), 32);
+  EXPECT_EQ(nat::bit_length(nat::power_of_two(64)), 65);
+  EXPECT_EQ(nat::natural(0x123456789abcdef0ULL),
             natural_from_hex("123456789abcdef0"));
-  EXPECT_TRUE(vemo::nat::natural(0).empty());
+  EXPECT_TRUE(nat::natural(0).empty());
 
   const Natural small = natural_from_hex("ffffffffffffffff");
   const Natural large = natural_from_hex("10000000000000000");
   const Natural also_large = natural_from_hex("10000000000000001");
-  EXPECT_EQ(vemo::nat::compare(small, large), -1) << "fewer digits";
-  EXPECT_EQ(vemo::nat::compare(large, small), 1);
-  EXPECT_EQ(vemo::nat::compare(large, also_large), -1)
-      << "lowest digit decides";
-  EXPECT_EQ(vemo::nat::compare(large, large), 0);
+  EXPECT_EQ(nat::compare(small, large), -1) << "fewer digits";
+  EXPECT_EQ(nat::compare(large, small), 1);
+  EXPECT_EQ(nat::compare(large, also_large), -1) << "lowest digit decides";
+  EXPECT_EQ(nat::compare(large, large), 0);
 }
 
 // Rounding to 53 bits, halfway cases upwards, whatever lies below the bits
@@ -134,8 +131,7 @@ TEST(Natural, RoundsToTheNearestDouble) {
        "exactly halfway: upwards"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(vemo::nat::round_to_double(natural_from_hex(c.a), c.scale),
-              c.expected)
+    EXPECT_EQ(nat::round_to_double(natural_from_hex(c.a), c.scale), c.expected)
         << c.why;
   }
 }

@@ -18,7 +18,8 @@
 
 namespace {
 
-// sin(i * 0.01) correctly rounded, from 400-bit arithmetic (data/generate.py).
+namespace nat = vemo::nat;
+
 using test_support::kGridSines;
 
 // An argument with its sine from 400-bit arithmetic (data/generate.py): hi
@@ -59,18 +60,16 @@ TEST(CorrectlyRoundedSin, MatchesTheReferenceAtEveryGridPoint) {
 
 // |v| as a whole number of units 2^scale, for a v whose last bit is no
 // finer than that.
-vemo::nat::Natural in_units(double v, int scale) {
+nat::Natural in_units(double v, int scale) {
   int exponent = 0;
   const double fraction = std::frexp(std::fabs(v), &exponent);
   const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  return vemo::nat::multiply(vemo::nat::natural(significand),
-                             vemo::nat::power_of_two(exponent - 53 - scale));
+  return nat::multiply(nat::natural(significand),
+                       nat::power_of_two(exponent - 53 - scale));
 }
 
-vemo::nat::Natural distance(const vemo::nat::Natural& a,
-                            const vemo::nat::Natural& b) {
-  return vemo::nat::compare(a, b) >= 0 ? vemo::nat::subtract(a, b)
-                                       : vemo::nat::subtract(b, a);
+nat::Natural distance(const nat::Natural& a, const nat::Natural& b) {
+  return nat::compare(a, b) >= 0 ? nat::subtract(a, b) : nat::subtract(b, a);
 }
 
 // A table of cases and why it is there.
@@ -122,7 +121,7 @@ TEST_P(SineTable, ExactStageIntervalHoldsTheSine) {
     if (std::fabs(c->x) < kTiny) {
       continue;
     }
-    const vemo::nat::Natural reference =
+    const nat::Natural reference =
         test_support::natural_from_hex(c->reference_hex);
     int exponent = 0;
     (void)std::frexp(c->x, &exponent);
@@ -130,16 +129,16 @@ TEST_P(SineTable, ExactStageIntervalHoldsTheSine) {
       const vemo::SineInterval interval = vemo::sine_interval(c->x, bits);
       const int shift = interval.scale - (exponent - kReferenceBits);
       ASSERT_GE(shift, 0) << "the reference has too few bits";
-      const vemo::nat::Natural t = vemo::nat::shift_right(reference, shift);
-      ASSERT_LE(vemo::nat::compare(interval.low, t), 0)
+      const nat::Natural t = nat::shift_right(reference, shift);
+      ASSERT_LE(nat::compare(interval.low, t), 0)
           << std::hexfloat << c->x << " at " << bits << " bits";
-      ASSERT_LT(vemo::nat::compare(t, interval.high), 0)
+      ASSERT_LT(nat::compare(t, interval.high), 0)
           << std::hexfloat << c->x << " at " << bits << " bits";
       // The width stated: 3 |x| 2^-bits, so that doubling the precision
       // halves it.
-      ASSERT_EQ(vemo::nat::subtract(interval.high, interval.low),
-                vemo::nat::multiply(vemo::nat::natural(3),
-                                    in_units(c->x, interval.scale + bits)));
+      ASSERT_EQ(nat::subtract(interval.high, interval.low),
+                nat::multiply(nat::natural(3),
+                              in_units(c->x, interval.scale + bits)));
     }
   }
 }
@@ -169,17 +168,16 @@ TEST(FastSin, StaysWithinItsBoundWhereItErrsMost) {
     const double x = 1.1 - 0.1 * static_cast<double>(i) / kSamples;
     const vemo::DoubleDouble estimate = vemo::fast_sin(x);
     const vemo::SineInterval exact = vemo::sine_interval(x, 128);
-    const vemo::nat::Natural hi = in_units(estimate.hi, exact.scale);
-    const vemo::nat::Natural lo = in_units(estimate.lo, exact.scale);
-    const vemo::nat::Natural sum =
-        estimate.lo >= 0 ? vemo::nat::add(hi, lo) : vemo::nat::subtract(hi, lo);
-    const vemo::nat::Natural& farther_end =
-        vemo::nat::compare(distance(sum, exact.low),
-                           distance(sum, exact.high)) >= 0
+    const nat::Natural hi = in_units(estimate.hi, exact.scale);
+    const nat::Natural lo = in_units(estimate.lo, exact.scale);
+    const nat::Natural sum =
+        estimate.lo >= 0 ? nat::add(hi, lo) : nat::subtract(hi, lo);
+    const nat::Natural& farther_end =
+        nat::compare(distance(sum, exact.low), distance(sum, exact.high)) >= 0
             ? exact.low
             : exact.high;
     const double error =
-        vemo::nat::round_to_double(distance(sum, farther_end), exact.scale) /
+        nat::round_to_double(distance(sum, farther_end), exact.scale) /
         estimate.hi;
     ASSERT_LE(error, vemo::kFastSinError) << std::hexfloat << x;
     worst = std::max(worst, error);

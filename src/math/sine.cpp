@@ -106,8 +106,8 @@ int floor_log2(int j) {
 }  // namespace
 
 // The fast path's error, for kTiny <= |x| <= kSinDomain (1.1), with
-// u = 2^-53 and Z = 1.22, a bound on z = x^2 and on its rounded value zh.  It
-// evaluates
+// u = 2^-53 and Z = 1.22, a bound on z = x^2 and on its rounded value zh.
+// It evaluates
 //   S(z) = 1 + z (a_1 + z (a_2 + z (a_3 + z Q(z)))),
 //   Q(z) = a_4 + a_5 z + a_6 z^2 + ...  (the whole rest of the series),
 // with the four outer brackets in double-double and Q in double, cut
