@@ -1,0 +1,185 @@
+# One way to run a check and to state what it expects, for .ci/run and
+# cross/run (sourced, from the top of the sources).
+#
+# A check is a row: a function run by `row NAME FUNCTION [ARGS...]` in a
+# shell of its own with errexit, nounset and pipefail, its output kept in
+# build/ci/NAME.log.  The first command that fails ends the row, as does
+# `fail`; a row that cannot run here (a tool missing) ends with
+# `cannot_run` instead, which is reported as such and counts as a failure
+# all the same.  The row's last line of output is what it shows.  Rows go
+# on after one fails, and `rows_summary` ends the script with the count.
+#
+# errexit is off in a function called as a condition (`f || x`, `if f`),
+# and `local v=$(cmd)` hides cmd's status, so rows call their steps plainly
+# and the expect_* helpers below report their own failures.  A pipeline
+# whose reader stops early (grep -q, head) kills its writer with SIGPIPE
+# under pipefail, at random: match on a variable, [[ $(cmd) == *text* ]],
+# or let the reader read everything.  `lint_scripts` finds both shapes.
+
+ci_logs=build/ci
+ci_rows_passed=0
+ci_rows_failed=()
+mkdir -p "$ci_logs"
+
+fail() {
+  echo "$*" >&2
+  exit 1
+}
+
+cannot_run() {
+  echo "could not run: $*" >&2
+  exit 77
+}
+
+# Ends the row as unable to run unless every command named is installed.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || cannot_run "$tool is not installed"
+  done
+}
+
+# row NAME FUNCTION [ARGS...]: runs the check, says how it ended.
+# With names in ci_selected, only the rows named run: by the whole name or
+# by the part before its first dash.
+ci_selected=()
+row() {
+  local name=$1 log="$ci_logs/$1.log" status=0 last
+  shift
+  if ((${#ci_selected[@]})) && [[ " ${ci_selected[*]} " != *" $name "* &&
+    " ${ci_selected[*]} " != *" ${name%%-*} "* ]]; then
+    return 0
+  fi
+  printf '\n== %s\n' "$name"
+  (
+    set -euo pipefail
+    "$@"
+  ) >"$log" 2>&1 </dev/null &
+  wait "$!" || status=$?
+  last=$(tail -n 1 "$log")
+  if ((status == 0)); then
+    echo "passed: $last"
+    ci_rows_passed=$((ci_rows_passed + 1))
+    return 0
+  fi
+  ci_rows_failed+=("$name")
+  if ((status == 77)); then
+    echo "$last (see $log)"
+  else
+    echo "FAILED, status $status; the end of $log:"
+    tail -n 25 "$log" | sed 's/^/  | /'
+  fi
+}
+
+# Ends the script: one line with the rows' count, status 1 if any failed.
+rows_summary() {
+  printf '\n'
+  ((${#ci_rows_failed[@]} == 0)) || echo "failed: ${ci_rows_failed[*]}"
+  echo "rows: $ci_rows_passed passed, ${#ci_rows_failed[@]} failed"
+  ((${#ci_rows_failed[@]} == 0))
+}
+
+# expect_status N COMMAND...: COMMAND (a program, not a function) ends with
+# status N exactly; its output goes to the row's log.
+expect_status() {
+  local want=$1 got=0
+  shift
+  "$@" || got=$?
+  ((got == want)) || fail "expected status $want, got $got, from: $*"
+}
+
+# expect_text FILE TEXT: FILE holds TEXT, however its lines are wrapped
+# (runs of spaces and newlines are read as one space, as CMake wraps its
+# messages).  expect_no_text: it does not.
+expect_text() {
+  local text
+  text=$(tr -s '\n ' '  ' <"$1")
+  [[ "$text" == *"$2"* ]] || fail "$1 does not say: $2"
+}
+expect_no_text() {
+  local text
+  text=$(tr -s '\n ' '  ' <"$1")
+  [[ "$text" != *"$2"* ]] || fail "$1 says: $2"
+}
+
+# expect_same_file A B: the two files hold the same bytes.
+expect_same_file() {
+  cmp "$1" "$2" || fail "$1 is not byte for byte $2"
+}
+
+# How many tests the native build has.  Its list is the reference that every
+# row's expectation starts from: a row names what it expects skipped, and
+# why, and every other test of the list must pass.
+native_tests=68
+ci_reference="$ci_logs/reference-tests.tsv"
+
+# The tests that CI expects everywhere: the list of the native test build
+# in build directory $1, which must hold $native_tests tests.
+reference_tests() {
+  local listed
+  ctest --test-dir "$1" --show-only=json-v1 >"$ci_logs/reference-tests.json"
+  python3 .ci/test_results.py list "$ci_logs/reference-tests.json" >"$ci_reference"
+  listed=$(wc -l <"$ci_reference")
+  ((listed == native_tests)) ||
+    fail "the native build in $1 lists $listed tests, where $native_tests are expected"
+}
+
+# expect_tests RESULTS [--placeholder PROGRAM=REASON]... [--skip TEST=REASON]...
+# The ctest run whose JUnit file is RESULTS ran exactly the reference
+# tests, all passing, but the placeholders and skips named, each skipped
+# with exactly that reason.  Prints what ran.
+expect_tests() {
+  [[ -s "$ci_reference" ]] ||
+    fail "no reference list of tests ($ci_reference): run the readme row first"
+  python3 .ci/test_results.py check "$1" "$ci_reference" "${@:2}"
+}
+
+# ctest_all DIR: every test of the build in DIR, in parallel, its JUnit
+# results in DIR/test-results.xml.
+ctest_all() {
+  ctest --test-dir "$1" -j "$(nproc)" --output-on-failure --no-tests=error \
+    --output-junit test-results.xml
+}
+
+# expect_writes_expected_file PROGRAM [LAUNCHER...]: run in a new empty
+# directory (through LAUNCHER, an emulator, if given), PROGRAM exits 0,
+# prints nothing and writes tests/data/vemo.dat byte for byte.
+expect_writes_expected_file() {
+  local program=$1 dir
+  shift
+  dir=$(mktemp -d)
+  (cd "$dir" && "$@" "$program" >out 2>err) ||
+    fail "$program: exit status $?, said: $(cat "$dir/err")"
+  [[ ! -s "$dir/out" && ! -s "$dir/err" ]] || fail "$program printed: $(cat "$dir/out" "$dir/err")"
+  expect_same_file "$dir/vemo.dat" tests/data/vemo.dat
+  rm -rf "$dir"
+}
+
+# Pipelines ending in a reader that stops early, and `local v=$(...)`, in
+# the scripts given (continued lines joined): prints each, and fails if
+# there is any.
+lint_scripts() {
+  python3 - "$@" <<'EOF'
+import re, sys
+early = re.compile(r"[|]\s*(head\b|grep\b[^|;&]*\s(-[A-Za-z]*[qlLm]\b|--quiet|--silent"
+                   r"|--max-count|--files-with))")
+masked = re.compile(r"^\s*local\s+\w+=\"?\$\(")
+found = 0
+for path in sys.argv[1:]:
+    statement, start = "", 0
+    for number, line in enumerate(open(path, encoding="utf-8"), 1):
+        if not statement:
+            start = number
+        text = "" if line.lstrip().startswith("#") else line.rstrip("\n")
+        joined = text.rstrip().endswith(("|", "\\", "&&", "||"))
+        statement += text.rstrip().rstrip("\\") + " "
+        if joined:
+            continue
+        if early.search(statement) or masked.search(statement):
+            print(f"{path}:{start}: {statement.strip()}")
+            found += 1
+        statement = ""
+if found:
+    sys.exit(f"{found} pipelines whose reader may stop early, or statuses hidden by local")
+EOF
+}

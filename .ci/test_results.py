@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""What a ctest run did, against what a check row expects of it.
+
+  test_results.py list CTEST_JSON > LIST
+      the test list of a build, from `ctest --show-only=json-v1`: one line
+      per test, "name<TAB>program".
+  test_results.py check RESULTS LIST [--only PROGRAM]
+                        [--placeholder PROGRAM=REASON]... [--skip NAME=REASON]...
+      RESULTS is ctest's JUnit file.  The run must hold exactly the tests of
+      LIST, but that each program given with --placeholder stands as one
+      test of that name, skipped with that reason (the build lacks what the
+      program needs); each test given with --skip must be skipped with that
+      reason, and every other test must have passed.  With --only, LIST
+      is read as the tests of that one program.  Prints one line, what
+      ran, and exits 0; or what differs, and exits 1.
+
+A skip's reason is the text after "skipped: " (a placeholder's line) or the
+line after GoogleTest's "Skipped" (GTEST_SKIP).
+"""
+
+import json
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+
+def program_of(test):
+    command = test.get("command") or [""]
+    name = re.split(r"[\\/]", command[0])[-1]
+    return name[:-4] if name.endswith(".exe") else name
+
+
+def make_list(ctest_json):
+    with open(ctest_json, encoding="utf-8") as f:
+        tests = json.load(f)["tests"]
+    for test in tests:
+        print(f"{test['name']}\t{program_of(test)}")
+
+
+def skip_reason(output):
+    match = re.search(r"^skipped: (.*)$", output, re.M) or re.search(
+        r": Skipped\n(.*)\n", output)
+    return match.group(1).strip() if match else ""
+
+
+def pairs(values, what):
+    out = {}
+    for value in values:
+        key, sep, reason = value.partition("=")
+        if not sep or not reason:
+            sys.exit(f"test_results.py: {what} needs NAME=REASON, got {value!r}")
+        out[key] = reason
+    return out
+
+
+def check(results, listing, args):
+    if len(args) % 2 or any(f not in ("--only", "--placeholder", "--skip")
+                            for f in args[::2]):
+        sys.exit(f"test_results.py: bad arguments {args}")
+    given = list(zip(args[::2], args[1::2]))
+    placeholders = pairs([a for f, a in given if f == "--placeholder"], "--placeholder")
+    skips = pairs([a for f, a in given if f == "--skip"], "--skip")
+    only = [a for f, a in given if f == "--only"]
+
+    with open(listing, encoding="utf-8") as f:
+        reference = dict(line.rstrip("\n").split("\t") for line in f if line.strip())
+    if only:
+        reference = {n: p for n, p in reference.items() if p in only}
+        if not reference:
+            sys.exit(f"test_results.py: {listing} lists no test of {only}")
+    expected = {name: None for name, program in reference.items()
+                if program not in placeholders}
+    expected.update(placeholders)
+    for name, reason in skips.items():
+        if name not in expected:
+            sys.exit(f"test_results.py: --skip {name}: no such test in {listing}")
+        expected[name] = reason
+
+    try:
+        cases = list(ET.parse(results).getroot().iter("testcase"))
+    except (OSError, ET.ParseError) as error:
+        sys.exit(f"test_results.py: no test results in {results}: {error}")
+    got = {}
+    for case in cases:
+        output = "".join(e.text or "" for e in case.iter("system-out"))
+        if case.get("status") == "run" and case.find("failure") is None:
+            got[case.get("name")] = None
+        elif case.find("skipped") is not None:
+            got[case.get("name")] = ("skipped", skip_reason(output))
+        else:
+            got[case.get("name")] = ("failed", case.get("status"))
+
+    problems = []
+    for name in sorted(expected.keys() & got.keys()):
+        want, have = expected[name], got[name]
+        if want is None and have is not None:
+            problems.append(f"{name}: {have[0]} ({have[1] or 'no reason given'}),"
+                            " expected to pass")
+        elif want is not None and have != ("skipped", want):
+            state = "passed" if have is None else f"{have[0]} ({have[1]})"
+            problems.append(f"{name}: {state}, expected skipped ({want})")
+    for name in sorted(got.keys() - expected.keys()):
+        have = got[name]
+        state = "passed" if have is None else f"{have[0]} ({have[1]})"
+        problems.append(f"{name}: {state}, but no such test was expected")
+    for name in sorted(expected.keys() - got.keys()):
+        problems.append(f"{name}: did not run")
+    if problems:
+        shown = problems[:8] + ([f"... and {len(problems) - 8} more"]
+                                if len(problems) > 8 else [])
+        print(f"{len(got)} tests ran, not as expected:\n  " + "\n  ".join(shown))
+        sys.exit(1)
+    skipped = sum(1 for v in expected.values() if v is not None)
+    print(f"{len(got)} tests, as expected: {len(got) - skipped} passed, "
+          f"{skipped} skipped with the expected reasons")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "list":
+        make_list(sys.argv[2])
+    elif len(sys.argv) >= 4 and sys.argv[1] == "check":
+        check(sys.argv[2], sys.argv[3], sys.argv[4:])
+    else:
+        sys.exit(__doc__)
