@@ -115,13 +115,15 @@ ci_reference="$ci_logs/reference-tests.tsv"
 
 # The tests that CI expects everywhere: the list of the native test build
 # in build directory $1, which must hold $native_tests tests.
+# Kept only if it does, so that no row is compared with a wrong list.
 reference_tests() {
   local listed
   ctest --test-dir "$1" --show-only=json-v1 >"$ci_logs/reference-tests.json"
-  python3 .ci/test_results.py list "$ci_logs/reference-tests.json" >"$ci_reference"
-  listed=$(wc -l <"$ci_reference")
+  python3 .ci/test_results.py list "$ci_logs/reference-tests.json" >"$ci_reference.new"
+  listed=$(wc -l <"$ci_reference.new")
   ((listed == native_tests)) ||
     fail "the native build in $1 lists $listed tests, where $native_tests are expected"
+  mv "$ci_reference.new" "$ci_reference"
 }
 
 # expect_tests RESULTS [--placeholder PROGRAM=REASON]... [--skip TEST=REASON]...
