@@ -53,18 +53,26 @@ function(vemo_require_float_to_chars)
   message(STATUS "vemo: floating-point std::to_chars: available")
 endfunction()
 
+# Stops configuring, with one message naming the values allowed, unless
+# the variable `name` holds one of the words after it, in upper or lower
+# case or any mix (as CMake reads ON, On and on alike).  A typo such as
+# AUOT would otherwise pass as a true value.
+function(vemo_require_one_of name)
+  string(TOUPPER "${${name}}" value)
+  if(NOT value IN_LIST ARGN)
+    list(JOIN ARGN " " allowed)
+    # .ci/run quotes this message.
+    message(FATAL_ERROR "${name} is '${${name}}', which is none of the "
+                        "values it takes: ${allowed} (in any case).")
+  endif()
+endfunction()
+
 # Sets `out` to whether the vemo executable links statically, from
-# VEMO_STATIC: AUTO links statically where a static C++ program links,
-# ON requires it, OFF never does.
+# VEMO_STATIC (checked to be OFF, AUTO or ON in any case): AUTO links
+# statically where a static C++ program links, ON requires it, OFF never
+# does.
 function(vemo_decide_static_link out)
   string(TOUPPER "${VEMO_STATIC}" mode)
-  if(NOT mode STREQUAL "AUTO")
-    if(VEMO_STATIC)
-      set(mode ON)
-    else()
-      set(mode OFF)
-    endif()
-  endif()
   set(${out} FALSE PARENT_SCOPE)
   if(mode STREQUAL "OFF")
     message(STATUS "vemo: linking dynamically (VEMO_STATIC=OFF)")
