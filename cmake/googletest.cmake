@@ -40,7 +40,8 @@ function(vemo_find_googletest)
     add_library(GTest::gtest ALIAS vemo_gtest)
     add_library(GTest::gtest_main ALIAS vemo_gtest_main)
     # .ci/run quotes this line.
-    message(STATUS "vemo: GoogleTest: built from ${VEMO_GTEST_SOURCE_DIR} (${why})")
+    message(STATUS "vemo: GoogleTest: built from ${VEMO_GTEST_SOURCE_DIR}, "
+                   "as ${why}")
   else()
     # .ci/run quotes this message.
     message(FATAL_ERROR

@@ -53,18 +53,56 @@ function(vemo_require_float_to_chars)
   message(STATUS "vemo: floating-point std::to_chars: available")
 endfunction()
 
+# Stops configuring, with one message naming the values allowed, unless
+# the variable `name` holds one of the words after it, in upper or lower
+# case or any mix (as CMake reads ON, On and on alike).  A typo such as
+# AUOT would otherwise pass as a true value.
+function(vemo_require_one_of name)
+  string(TOUPPER "${${name}}" value)
+  if(NOT value IN_LIST ARGN)
+    list(JOIN ARGN " " allowed)
+    # .ci/run quotes this message.
+    message(FATAL_ERROR "${name} is '${${name}}', which is none of the "
+                        "values it takes: ${allowed} (in any case).")
+  endif()
+endfunction()
+
+# Sets `out` to the name of the C++ standard library the build uses,
+# "libstdc++", "LLVM libc++" (Apple's too) or "MSVC STL", from the macro
+# each defines in its headers (a compile of a standard header with the
+# user's flags, no link, so that cross builds learn it too), or to
+# "unknown"; and states it in one status line.
+function(vemo_cxx_library out)
+  set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+  set(library "unknown")
+  foreach(candidate "_LIBCPP_VERSION:LLVM libc++" "__GLIBCXX__:libstdc++"
+                    "_MSVC_STL_VERSION:MSVC STL")
+    string(REPLACE ":" ";" candidate "${candidate}")
+    list(GET candidate 0 macro)
+    list(GET candidate 1 name)
+    try_compile(defined SOURCE_FROM_CONTENT vemo_cxx_library.cpp
+      "#include <cstddef>\n#ifndef ${macro}\n#error not ${name}\n#endif\n"
+      CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF
+      NO_CACHE)
+    if(defined)
+      set(library "${name}")
+      message(STATUS "vemo: C++ standard library: ${name} (${macro})")
+      break()
+    endif()
+  endforeach()
+  if(library STREQUAL "unknown")
+    message(STATUS "vemo: C++ standard library: none of libstdc++, LLVM "
+                   "libc++ and MSVC STL by their macros")
+  endif()
+  set(${out} "${library}" PARENT_SCOPE)
+endfunction()
+
 # Sets `out` to whether the vemo executable links statically, from
-# VEMO_STATIC: AUTO links statically where a static C++ program links,
-# ON requires it, OFF never does.
+# VEMO_STATIC (checked to be OFF, AUTO or ON in any case): AUTO links
+# statically where a static C++ program links, ON requires it, OFF never
+# does.
 function(vemo_decide_static_link out)
   string(TOUPPER "${VEMO_STATIC}" mode)
-  if(NOT mode STREQUAL "AUTO")
-    if(VEMO_STATIC)
-      set(mode ON)
-    else()
-      set(mode OFF)
-    endif()
-  endif()
   set(${out} FALSE PARENT_SCOPE)
   if(mode STREQUAL "OFF")
     message(STATUS "vemo: linking dynamically (VEMO_STATIC=OFF)")

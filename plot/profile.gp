@@ -6,9 +6,10 @@
 # place of ".dat" (so "vemo.png" beside it).  The picture is 960 x 840
 # pixels: on top log10|u| against x, positive and negative values told
 # apart, with log10 of the initial profile sin(x) for scale; below, u on a
-# linear axis, in units of the power of ten of its largest magnitude.  Input that is missing, empty or not two numeric columns on every
-# line stops the script with a message and exit status 1 before the output
-# file is opened, so no picture is written or replaced.
+# linear axis, in units of the power of ten of its largest magnitude.  The
+# title names the input.  Input that is missing, empty or not two numeric
+# columns on every line stops the script with a message and exit status 1
+# before the output file is opened, so no picture is written or replaced.
 
 input = (ARGC >= 1) ? ARG1 : "vemo.dat"
 if (ARGC >= 2) {
@@ -56,8 +57,7 @@ unit = 10.0 ** decade
 
 set terminal pngcairo size 960,840 font "Sans,12" linewidth 1.5
 set output output
-set multiplot layout 2,1 title sprintf("vemo: the profile after 100 steps (%s)", input) \
-    font "Sans,14"
+set multiplot layout 2,1 title sprintf("vemo profile: %s", input) font "Sans,14"
 
 positive = "#1f5fbf"
 negative = "#d0342c"

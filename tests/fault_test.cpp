@@ -34,6 +34,16 @@ std::size_t count_lines(const std::string& text) {
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// The first `n` lines of `text`, each with its line end.
+std::string first_lines(const std::string& text, std::size_t n) {
+  std::size_t end = 0;
+  for (std::size_t k = 0; k < n && end != std::string::npos; ++k) {
+    end = text.find('\n', end);
+    end = end == std::string::npos ? end : end + 1;
+  }
+  return text.substr(0, end);
+}
+
 // One transfer of the file's bytes to the system, as the fault library
 // logs it: a write() under libstdc++, a flush of the stdio buffer under
 // LLVM libc++.
@@ -163,7 +173,13 @@ class FaultOnWrite : public Fault,
                      public ::testing::WithParamInterface<WriteFailure> {};
 
 // From the failing write on, the device stays full (or broken): the run
-// stops there, says why, and keeps every line flushed before it.
+// stops there, says why, and keeps every line flushed before it.  Each
+// line is its own transfer and the failing one hands over nothing, under
+// libstdc++ (its write() fails whole) and under libc++ alike (the fault
+// discards the stdio buffer the failing fflush() held, and every later
+// fwrite() fails), so the file is exactly the k-1 lines before, with no
+// part of line k.  (A real disk may take part of a line before it fills;
+// the README says so.)
 TEST_P(FaultOnWrite, FailsWithTheReasonAndKeepsTheLinesBefore) {
   const WriteFailure& failure = GetParam();
   expect_failure(run("write:" + std::to_string(failure.line) + ":" +
@@ -174,7 +190,9 @@ TEST_P(FaultOnWrite, FailsWithTheReasonAndKeepsTheLinesBefore) {
   EXPECT_EQ(expected_profile.compare(0, written.size(), written), 0)
       << "not a prefix of the expected file:\n"
       << written;
-  EXPECT_GE(count_lines(written), static_cast<std::size_t>(failure.line - 1));
+  const auto lines_before = static_cast<std::size_t>(failure.line - 1);
+  EXPECT_EQ(count_lines(written), lines_before);
+  EXPECT_EQ(written, first_lines(expected_profile, lines_before));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -82,12 +82,12 @@ TEST_P(PlotBadInput, FailsAndLeavesThePictureAlone) {
   std::ofstream(work / "picture.png") << "an earlier picture";
 
   const Outcome outcome = plot({"input.dat", "picture.png"});
-  EXPECT_NE(outcome.exit_status, 0);
+  EXPECT_EQ(outcome.exit_status, 1);
   // The script's own message, naming the file, is the first thing said.
   EXPECT_EQ(outcome.err.rfind("profile.gp: input.dat: ", 0), 0U) << outcome.err;
   EXPECT_EQ(read_file(work / "picture.png"), "an earlier picture");
 
-  EXPECT_NE(plot({"input.dat", "new.png"}).exit_status, 0);
+  EXPECT_EQ(plot({"input.dat", "new.png"}).exit_status, 1);
   EXPECT_FALSE(fs::exists(work / "new.png"));
 }
 

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <iterator>
 
-#include "math/sine.hpp"
+#include "grid_sines.hpp"
 #include "simulation/initial_profile.hpp"
 #include "simulation/profile.hpp"
 
 namespace {
+
+using test_support::kGridSines;
 
 constexpr double kC = 1.0;
 constexpr double kDx = 0.01;
@@ -30,12 +32,15 @@ void expect_six_digits(double actual, double expected) {
   EXPECT_NEAR(actual, expected, 5e-6 * std::fabs(expected));
 }
 
+// Against the grid's reference sines from 400-bit arithmetic
+// (data/generate.py), not the program's own sine.
 TEST_F(TimeStepping, InitialProfileIsTheSineOnTheGrid) {
+  ASSERT_EQ(std::size(kGridSines), kN);
   EXPECT_EQ(u[0], 0.0);
-  EXPECT_EQ(u[kN - 1], vemo::correctly_rounded_sin(1.01));
+  EXPECT_EQ(u[kN - 1], kGridSines[kN - 1]);
   expect_six_digits(u[kN - 1], 0.846832);
   for (std::size_t i = 0; i < kN; ++i) {
-    EXPECT_EQ(u[i], vemo::correctly_rounded_sin(static_cast<double>(i) * kDx));
+    EXPECT_EQ(u[i], kGridSines[i]) << "i = " << i;
   }
 }
 
@@ -44,7 +49,7 @@ TEST_F(TimeStepping, OneStepUsesTheForwardDifferenceOfThePreviousLevel) {
   vemo::advance(u, kC, kDx, kDt, 1);
 
   // From u[0] = 0 and u[1] = sin(0.01) the update gives -sin(0.01) exactly.
-  EXPECT_EQ(u[0], -vemo::correctly_rounded_sin(0.01));
+  EXPECT_EQ(u[0], -kGridSines[1]);
   // 2 sin(0.01) - sin(0.02): a backward difference would give 0 here, and a
   // sweep that reads already-updated neighbours about 0.01.
   expect_six_digits(u[1], 9.99975e-07);
