@@ -66,7 +66,8 @@ row() {
   if ((status == 77)); then
     echo "$last (see $log)"
   else
-    echo "FAILED, status $status; the end of $log:"
+    echo "FAILED, status $status: $last"
+    echo "  the end of $log:"
     tail -n 25 "$log" | sed 's/^/  | /'
   fi
 }
