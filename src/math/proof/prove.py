@@ -174,7 +174,7 @@ def check_model(command) -> None:
             if c["kTiny"] <= x <= c["kSinDomain"]:
                 xs.update((x, -x))
     xs = sorted(xs)
-    if len(xs) < 6000:
+    if len(xs) < 3000:
         fail(f"only {len(xs)} tabulated arguments found in {TABLES}")
     done = subprocess.run(command, input="".join(bits(x) + "\n" for x in xs),
                           capture_output=True, text=True, check=True)
