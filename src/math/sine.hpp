@@ -78,7 +78,8 @@ struct SineInterval {
 };
 
 // The exact stage's interval at `bits` bits of fixed point, for
-// kTiny <= |x| <= kSinDomain and bits >= 8.  Its width is 3 |x| 2^-bits.
+// kTiny <= |x| <= kSinDomain and bits >= 8.  Its width is at most
+// 3 |x| 2^-bits, so that from bits to 2 bits it shrinks by 2^bits.
 SineInterval sine_interval(double x, int bits);
 
 // The exact stage's first precision.  Its interval decides every argument
