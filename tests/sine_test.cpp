@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The fast path's bound where its error is largest: near |x| = 1.1, where
 // z and the terms of the series are largest, its errors come within a
-// factor of two of the derived bound (2^-68.7 against 2^-67.99), and a
+// factor of two of the proven bound (2^-68.7 against 2^-68.60), and a
 // bound claimed below them shows.  The reference is the exact stage's
 // interval at 128 bits, itself checked against the tables above: hi + lo
 // is farther from sin x than from neither end.
@@ -246,7 +246,7 @@ TEST(SinePaths, NearMidpointArgumentsTakeTheExactStage) {
 
 // Everywhere else the fast path decides: at every grid point the run uses,
 // and at every tabulated argument farther than 2^-10 ulp from a midpoint,
-// a distance its bound (2^-66 relative, at most 2^-13 ulp) never reaches.
+// a distance its bound (2^-68 relative, at most 2^-15 ulp) never reaches.
 TEST(SinePaths, OrdinaryArgumentsTakeTheFastPath) {
   for (std::size_t i = 1; i < std::size(kGridSines); ++i) {
     const double x = static_cast<double>(i) * 0.01;

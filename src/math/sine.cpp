@@ -116,9 +116,11 @@ int floor_log2(int j) {
 
 }  // namespace
 
-// The fast path's error, for kTiny <= |x| <= kSinDomain (1.1), with
-// u = 2^-53 and Z = 1.22, a bound on z = x^2 and on its rounded value zh.
-// It evaluates
+// The fast path's error, for kTiny <= |x| <= kSinDomain (1.1): proven by
+// proof/method_error.sollya and proof/rounding_error.g, against
+// kFastSinError; the derivation on paper here shows where it comes from.
+// With u = 2^-53 and Z = 1.22, a bound on z = x^2 and on its rounded value
+// zh, it evaluates
 //   S(z) = 1 + z (a_1 + z (a_2 + z (a_3 + z Q(z)))),
 //   Q(z) = a_4 + a_5 z + a_6 z^2 + ...  (the whole rest of the series),
 // with the four outer brackets in double-double and Q in double, cut
@@ -153,7 +155,8 @@ int floor_log2(int j) {
 // 5. S(z) = sin(x) / x >= sin(1.1) / 1.1 > 0.81, and the final x S adds
 //    3 u^2 relative: hi + lo is within 2.761e-21 / 0.81 + 3.7e-32
 //    < 3.41e-21 < 2^-67.99 of sin(x), relative.
-// kFastSinError, 2^-66, is 3.97 times that.
+// Gappa, with Sollya's 4.86e-22 for the series, proves 2.23e-21 (2^-68.60),
+// relative to hi; kFastSinError, 2^-68, is 1.52 times that.
 DoubleDouble fast_sin(double x) {
   assert(std::fabs(x) >= kTiny && std::fabs(x) <= kSinDomain);
   // The names of proof/fast_sin.g, which follows this line by line.
@@ -173,7 +176,7 @@ DoubleDouble fast_sin(double x) {
 // With e = kFastSinError |hi|, sin(x) lies in [hi + lo - e, hi + lo + e].
 // Rounding to nearest is monotonic, so if both ends round to hi, so does
 // everything between.  The ends are formed as hi + (lo -/+ 2e): |lo| + 2e
-// is below 2^-52 |hi| (|lo| <= 2^-53 |hi|, 2e = 2^-65 |hi|), so lo -/+ 2e
+// is below 2^-52 |hi| (|lo| <= 2^-53 |hi|, 2e = 2^-67 |hi|), so lo -/+ 2e
 // rounds by at most 2^-105 |hi|, far less than the extra e, and the sums
 // tested lie beyond the true ends.
 bool fast_sin_decides(DoubleDouble estimate) {
