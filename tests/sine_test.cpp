@@ -36,6 +36,10 @@ struct SineCase {
 
 constexpr int kReferenceBits = 320;
 
+constexpr SineCase kGridCases[] = {
+#include "data/sine_grid.inc"
+};
+
 constexpr SineCase kDomainCases[] = {
 #include "data/sine_domain.inc"
 };
@@ -55,7 +59,12 @@ TEST(CorrectlyRoundedSin, MatchesTheReferenceAtEveryGridPoint) {
         << "i = " << i << ", x = " << x;
     EXPECT_EQ(vemo::correctly_rounded_sin(-x), -kGridSines[i])
         << "sine is odd, i = " << i;
+    // The same points in the table that every stage is checked on.
+    ASSERT_LT(i, std::size(kGridCases));
+    EXPECT_EQ(kGridCases[i].x, x) << "i = " << i;
+    EXPECT_EQ(kGridCases[i].hi, kGridSines[i]) << "i = " << i;
   }
+  EXPECT_EQ(std::size(kGridCases), std::size(kGridSines));
 }
 
 // |v| as a whole number of units 2^scale, for a v whose last bit is no
@@ -115,7 +124,9 @@ TEST_P(SineTable, EveryStageRoundsCorrectly) {
 // is sin |x| 2^(320 - E) rounded down, so sin |x| lies in [r, r + 1) of
 // its units; in the interval's units (a power of two larger) that is
 // within [t, t + 1) for t = floor(r / 2^shift), and low <= t < high
-// places it inside.
+// places it inside.  And the interval narrows as termination needs: its
+// width is at most 3 |x| 2^-bits, and from one precision to the next
+// (bits to 2 bits) it shrinks by at least 2^bits.
 TEST_P(SineTable, ExactStageIntervalHoldsTheSine) {
   for (const SineCase* c = GetParam().begin; c != GetParam().end; ++c) {
     if (std::fabs(c->x) < kTiny) {
@@ -125,7 +136,10 @@ TEST_P(SineTable, ExactStageIntervalHoldsTheSine) {
         test_support::natural_from_hex(c->reference_hex);
     int exponent = 0;
     (void)std::frexp(c->x, &exponent);
-    for (const int bits : {16, 24, 32, 64, 128, 256}) {
+    nat::Natural wider;  // the width at the precision before, and its scale
+    int wider_scale = 0;
+    int wider_bits = 0;
+    for (const int bits : {16, 32, 64, 128, 256, 24, 48}) {
       const vemo::SineInterval interval = vemo::sine_interval(c->x, bits);
       const int shift = interval.scale - (exponent - kReferenceBits);
       ASSERT_GE(shift, 0) << "the reference has too few bits";
@@ -134,11 +148,24 @@ TEST_P(SineTable, ExactStageIntervalHoldsTheSine) {
           << std::hexfloat << c->x << " at " << bits << " bits";
       ASSERT_LT(nat::compare(t, interval.high), 0)
           << std::hexfloat << c->x << " at " << bits << " bits";
-      // The width stated: 3 |x| 2^-bits, so that doubling the precision
-      // halves it.
-      ASSERT_EQ(nat::subtract(interval.high, interval.low),
-                nat::multiply(nat::natural(3),
-                              in_units(c->x, interval.scale + bits)));
+      const nat::Natural width = nat::subtract(interval.high, interval.low);
+      ASSERT_LE(nat::compare(width, nat::multiply(
+                                        nat::natural(3),
+                                        in_units(c->x, interval.scale + bits))),
+                0)
+          << std::hexfloat << c->x << " at " << bits << " bits";
+      if (bits == 2 * wider_bits) {
+        // width 2^scale 2^wider_bits <= wider 2^wider_scale
+        const int up = interval.scale + wider_bits - wider_scale;
+        ASSERT_GE(up, 0);
+        ASSERT_LE(
+            nat::compare(nat::multiply(width, nat::power_of_two(up)), wider), 0)
+            << std::hexfloat << c->x << " from " << wider_bits << " to " << bits
+            << " bits";
+      }
+      wider = width;
+      wider_scale = interval.scale;
+      wider_bits = bits;
     }
   }
 }
@@ -146,6 +173,8 @@ TEST_P(SineTable, ExactStageIntervalHoldsTheSine) {
 INSTANTIATE_TEST_SUITE_P(
     Tables, SineTable,
     ::testing::Values(
+        // The run's grid, i * 0.01 for i = 0 .. 101.
+        CaseTable{"grid", std::begin(kGridCases), std::end(kGridCases)},
         // Uniform and log-uniform over the domain, subnormals and the ends.
         CaseTable{"domain", std::begin(kDomainCases), std::end(kDomainCases)},
         // Sines near a midpoint: within 2^-16 ulp (the nearest among
@@ -157,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The fast path's bound where its error is largest: near |x| = 1.1, where
 // z and the terms of the series are largest, its errors come within a
-// factor of two of the derived bound (2^-68.7 against 2^-67.99), and a
+// factor of two of the proven bound (2^-68.7 against 2^-68.60), and a
 // bound claimed below them shows.  The reference is the exact stage's
 // interval at 128 bits, itself checked against the tables above: hi + lo
 // is farther from sin x than from neither end.
@@ -217,7 +246,7 @@ TEST(SinePaths, NearMidpointArgumentsTakeTheExactStage) {
 
 // Everywhere else the fast path decides: at every grid point the run uses,
 // and at every tabulated argument farther than 2^-10 ulp from a midpoint,
-// a distance its bound (2^-66 relative, at most 2^-13 ulp) never reaches.
+// a distance its bound (2^-68 relative, at most 2^-15 ulp) never reaches.
 TEST(SinePaths, OrdinaryArgumentsTakeTheFastPath) {
   for (std::size_t i = 1; i < std::size(kGridSines); ++i) {
     const double x = static_cast<double>(i) * 0.01;

@@ -60,23 +60,34 @@ DoubleDouble two_prod(double a, double b) {
 // at most u^2 (|a.hi| + |b.hi|), and adding it to s.lo by at most
 // u^2 (|s.hi| + |a.hi| + |b.hi|); quick_two_sum is exact.  With
 // |a.hi| + |b.hi| <= 1.5 |a + b|: within 4 u^2 |a + b|.
+// In proof/fast_sin.g, the result r_k's steps are r<k>sh, r<k>sl, r<k>u,
+// r<k>t and r<k>h, r<k>l, as named here.
 DoubleDouble add_apart(DoubleDouble a, DoubleDouble b) {
-  const DoubleDouble s = two_sum(a.hi, b.hi);
-  return quick_two_sum(s.hi, s.lo + (a.lo + b.lo));
+  const DoubleDouble s = two_sum(a.hi, b.hi);  // sh + sl
+  const double u = a.lo + b.lo;
+  const double t = s.lo + u;
+  return quick_two_sum(s.hi, t);  // h + l
 }
 
 // a b: a.lo b.lo left out (u^2 |a b|), the two cross products rounded
 // (u^2 |a b| each), their sum rounded (2 u^2 |a b|), its sum with p.lo
 // rounded (3 u^2 |a b|): within 8 u^2 |a b|.
+// In proof/fast_sin.g, the product m_k = z r_(k+1) has the steps m<k>ph,
+// m<k>pl, m<k>a, m<k>b, m<k>c, m<k>t and m<k>h, m<k>l.
 DoubleDouble mul(DoubleDouble a, DoubleDouble b) {
-  const DoubleDouble p = two_prod(a.hi, b.hi);
-  return quick_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+  const DoubleDouble p = two_prod(a.hi, b.hi);  // ph + pl
+  const double c = a.hi * b.lo + a.lo * b.hi;   // a + b, the cross terms
+  const double t = p.lo + c;
+  return quick_two_sum(p.hi, t);  // h + l
 }
 
-// a b for a double a: the last sum rounded, within 3 u^2 |a b|.
+// a b for a double a: the last sum rounded, within 3 u^2 |a b|.  In
+// proof/fast_sin.g, x r_0 has the steps ph, pl, u, t and hi, lo.
 DoubleDouble mul(double a, DoubleDouble b) {
-  const DoubleDouble p = two_prod(a, b.hi);
-  return quick_two_sum(p.hi, p.lo + a * b.lo);
+  const DoubleDouble p = two_prod(a, b.hi);  // ph + pl
+  const double u = a * b.lo;
+  const double t = p.lo + u;
+  return quick_two_sum(p.hi, t);  // hi + lo
 }
 
 // The Taylor coefficients a_k = (-1)^k / (2k+1)! of
@@ -105,9 +116,11 @@ int floor_log2(int j) {
 
 }  // namespace
 
-// The fast path's error, for kTiny <= |x| <= kSinDomain (1.1), with
-// u = 2^-53 and Z = 1.22, a bound on z = x^2 and on its rounded value zh.
-// It evaluates
+// The fast path's error, for kTiny <= |x| <= kSinDomain (1.1): proven by
+// proof/method_error.sollya and proof/rounding_error.g, against
+// kFastSinError; the derivation on paper here shows where it comes from.
+// With u = 2^-53 and Z = 1.22, a bound on z = x^2 and on its rounded value
+// zh, it evaluates
 //   S(z) = 1 + z (a_1 + z (a_2 + z (a_3 + z Q(z)))),
 //   Q(z) = a_4 + a_5 z + a_6 z^2 + ...  (the whole rest of the series),
 // with the four outer brackets in double-double and Q in double, cut
@@ -142,25 +155,28 @@ int floor_log2(int j) {
 // 5. S(z) = sin(x) / x >= sin(1.1) / 1.1 > 0.81, and the final x S adds
 //    3 u^2 relative: hi + lo is within 2.761e-21 / 0.81 + 3.7e-32
 //    < 3.41e-21 < 2^-67.99 of sin(x), relative.
-// kFastSinError, 2^-66, is 3.97 times that.
+// Gappa, with Sollya's 4.86e-22 for the series, proves 2.23e-21 (2^-68.60),
+// relative to hi; kFastSinError, 2^-68, is 1.52 times that.
 DoubleDouble fast_sin(double x) {
   assert(std::fabs(x) >= kTiny && std::fabs(x) <= kSinDomain);
-  const DoubleDouble z = two_prod(x, x);
+  // The names of proof/fast_sin.g, which follows this line by line.
+  const DoubleDouble z = two_prod(x, x);  // zh + zl
   double q = kTail[std::size(kTail) - 1];
   for (std::size_t k = std::size(kTail) - 1; k-- > 0;) {
-    q = kTail[k] + z.hi * q;  // a_k + z (...), k = 10 down to 4
+    q = kTail[k] + z.hi * q;  // q<k> = a_k + zh q<k+1>, k = 10 down to 4
   }
-  DoubleDouble r = add_apart(kA3, {z.hi * q, 0.0});  // a_3 + z Q
-  r = add_apart(kA2, mul(z, r));                     // a_2 + z (a_3 + z Q)
-  r = add_apart(kA1, mul(z, r));                     // a_1 + z (...)
-  r = add_apart({1.0, 0.0}, mul(z, r));              // S = 1 + z (...)
-  return mul(x, r);                                  // x S
+  const double p = z.hi * q;                  // p = zh q4, for z Q
+  DoubleDouble r = add_apart(kA3, {p, 0.0});  // r3 = a_3 + p
+  r = add_apart(kA2, mul(z, r));              // m2 = z r3, r2 = a_2 + m2
+  r = add_apart(kA1, mul(z, r));              // m1 = z r2, r1 = a_1 + m1
+  r = add_apart({1.0, 0.0}, mul(z, r));       // m0 = z r1, r0 = S = 1 + m0
+  return mul(x, r);                           // hi + lo = x r0
 }
 
 // With e = kFastSinError |hi|, sin(x) lies in [hi + lo - e, hi + lo + e].
 // Rounding to nearest is monotonic, so if both ends round to hi, so does
 // everything between.  The ends are formed as hi + (lo -/+ 2e): |lo| + 2e
-// is below 2^-52 |hi| (|lo| <= 2^-53 |hi|, 2e = 2^-65 |hi|), so lo -/+ 2e
+// is below 2^-52 |hi| (|lo| <= 2^-53 |hi|, 2e = 2^-67 |hi|), so lo -/+ 2e
 // rounds by at most 2^-105 |hi|, far less than the extra e, and the sums
 // tested lie beyond the true ends.
 bool fast_sin_decides(DoubleDouble estimate) {

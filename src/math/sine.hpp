@@ -15,25 +15,45 @@ namespace vemo {
 // 2. fast_sin, about 170 double operations with a relative error below
 //    kFastSinError, and fast_sin_decides, which accepts its result only
 //    where every number within that error rounds to the same double.  It
-//    decides all but about 3.5 in 10,000 arguments (4.3 near |x| = 1.1),
+//    decides all but about 0.8 in 10,000 arguments (1.0 near |x| = 1.1),
 //    and every grid point of the run.
 // 3. exact_sin: the series in exact integer arithmetic, every truncation
 //    counted, giving an interval certain to hold sin x; its result only
 //    when the whole interval rounds to one double, else the same again at
 //    twice the precision.
 //
-// What the result rests on, each derived in sine.cpp:
-// - stage 1's argument;
-// - the fast path's error bound, checked by the tests at every tabulated
-//   argument against the reference's hi + lo (about 106 bits), and where
-//   it errs most against the exact stage's 128-bit interval;
-// - the exact stage's bound (sin |x| lies strictly inside the interval),
-//   checked at every tabulated argument at precisions from 16 to 256 bits
-//   against references of 320 bits;
+// What the result rests on.  Machine-checked (src/math/proof, run by the
+// test vemo_sine_proof; vemo_sine_model checks that the proof's model of
+// fast_sin computes the compiled fast_sin's hi and lo bit for bit at every
+// tabulated argument):
+// - the fast path's bound: Sollya bounds the truncated series against
+//   sin x, Gappa every rounding of fast_sin as the code does it, against
+//   kFastSinError itself;
+// - the preconditions of fast_sin's error-free steps (each quick_two_sum's
+//   operands apart, no partial product of two_prod underflowing), per
+//   binade of [kTiny, kSinDomain].
+// On paper, in sine.cpp, each with the tests that would catch it broken:
+// - stage 1's argument (CorrectlyRoundedSin.IsExactWhereTheSineIsTiny, and
+//   the tables' arguments either side of kTiny in SineTable);
+// - fast_sin_decides' argument that rounding lo -/+ 2e stays beyond the
+//   error's ends (SineTable.EveryStageRoundsCorrectly compares each decided
+//   hi with the reference; SinePaths.NearMidpointArgumentsTakeTheExactStage
+//   that the nearest cases are handed over);
+// - the exact stage's truncation invariant and tail bound (sin |x| lies
+//   strictly inside the interval: SineTable.ExactStageIntervalHoldsTheSine
+//   at precisions from 16 to 256 bits against references of 320 bits);
+// - odd symmetry for x < 0 (every table and the grid at both signs);
+// - the error-free transformations' theorems, two_sum, quick_two_sum,
+//   split and two_prod exact under those preconditions, which the proof
+//   assumes (vemo_sine_model: its exact steps must give doubles, and hi
+//   and lo match, at every tabulated argument);
+// - round_to_double rounding to nearest (the natural arithmetic's tests,
+//   and the exact stage's results in SineTable);
 // - termination: sin x is irrational for every nonzero double x, so it
 //   never lies on a midpoint between two doubles, and the interval, whose
 //   width at least halves with each doubling of the precision (from bits
-//   to 2 bits it shrinks by 2^bits), in time holds none.
+//   to 2 bits it shrinks by 2^bits), in time holds none
+//   (SineTable.ExactStageIntervalHoldsTheSine checks the widths).
 // No list of hard arguments is needed for the result to be right.  The
 // tests' lists (the grid, 3000 arguments across the domain, and sines
 // within 2^-16 to 2^-57 ulp of a midpoint) check the stages and show which
@@ -59,8 +79,9 @@ constexpr double kSinDomain = 1.1;
 constexpr double kTiny = 0x1p-26;
 
 // For kTiny <= |x| <= kSinDomain, fast_sin(x) is within kFastSinError * |hi|
-// of sin(x).
-constexpr double kFastSinError = 0x1p-66;
+// of sin(x): proven (src/math/proof/rounding_error.g) with this constant
+// as the goal; the proof reaches 2.23e-21, 2^-68.60.
+constexpr double kFastSinError = 0x1p-68;
 
 DoubleDouble fast_sin(double x);
 
@@ -78,12 +99,13 @@ struct SineInterval {
 };
 
 // The exact stage's interval at `bits` bits of fixed point, for
-// kTiny <= |x| <= kSinDomain and bits >= 8.  Its width is 3 |x| 2^-bits.
+// kTiny <= |x| <= kSinDomain and bits >= 8.  Its width is at most
+// 3 |x| 2^-bits, so that from bits to 2 bits it shrinks by 2^bits.
 SineInterval sine_interval(double x, int bits);
 
 // The exact stage's first precision.  Its interval decides every argument
 // whose sine lies farther than 2^-73 ulp from a midpoint, where the fast
-// path hands over those nearer than 2^-13 to 2^-12 ulp.
+// path hands over those nearer than 2^-15 to 2^-14 ulp.
 constexpr int kExactSinFirstBits = 128;
 
 // sin(x) correctly rounded, and the precision whose interval decided it.

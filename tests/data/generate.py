@@ -6,6 +6,8 @@
 Writes, beside this script:
   sine_table.inc   the correctly rounded sin(i * 0.01), i = 0 .. 101, as C++
                    hexadecimal floating literals, from 400-bit sines;
+  sine_grid.inc    the grid's arguments i * 0.01 with their sines, as the
+                   tables below, so that every stage is checked on them;
   sine_domain.inc  a few thousand arguments spread over |x| <= 1.1 (both
                    signs, tiny and subnormal ones, the ends of the domain)
                    with their sines;
@@ -257,6 +259,9 @@ def main() -> None:
         for i, s in enumerate(u):
             table.write(f"{s.hex()},  // i = {i}\n")
 
+    write_sine_entries("sine_grid.inc", [
+        (f"The grid: x = i * {DX}, i = 0 .. {N - 1}, as the run has them.",
+         [float(i) * DX for i in range(N)])])
     write_sine_entries("sine_domain.inc", [
         ("Arguments across |x| <= 1.1 with their sines.",
          domain_arguments())])
