@@ -155,8 +155,9 @@ int floor_log2(int j) {
 // 5. S(z) = sin(x) / x >= sin(1.1) / 1.1 > 0.81, and the final x S adds
 //    3 u^2 relative: hi + lo is within 2.761e-21 / 0.81 + 3.7e-32
 //    < 3.41e-21 < 2^-67.99 of sin(x), relative.
-// Gappa, with Sollya's 4.86e-22 for the series, proves 2.23e-21 (2^-68.60),
-// relative to hi; kFastSinError, 2^-68, is 1.52 times that.
+// That paper bound is coarser than kFastSinError; the bound used rests on
+// the proof: Gappa, with Sollya's 4.86e-22 for the series, proves 2.23e-21
+// (2^-68.60), relative to hi, and kFastSinError, 2^-68, is 1.52 times that.
 DoubleDouble fast_sin(double x) {
   assert(std::fabs(x) >= kTiny && std::fabs(x) <= kSinDomain);
   // The names of proof/fast_sin.g, which follows this line by line.
