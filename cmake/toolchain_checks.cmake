@@ -108,14 +108,12 @@ endfunction()
 # - -ffunction-sections -fdata-sections -Wl,--gc-sections: the linker drops
 #   every function and object of the C and C++ libraries that nothing
 #   reaches, 2.4 MB down to 1.7 MB, fewer pages to map and touch;
-# - -Wl,-z,noseparate-code: one read-execute segment for the code and the
-#   read-only data, in place of a read, a read-execute and a read segment,
-#   so that fewer pages are faulted in at start-up (46 page faults down to
-#   35).  It gives up a hardening default: read-only data and the headers
-#   become executable too, more material for an attacker who could steer
-#   the program; vemo reads no input at all.
-# A linker that does not know an option may warn and go on (GNU ld does
-# with -z), so each is probed with --fatal-warnings where the linker has it.
+# - the start-up layout (_vemo_startup_layout below).
+# The linker's default of a code segment apart from the read-only data and
+# the headers stays: with the start-up layout, one segment for all three
+# (-Wl,-z,noseparate-code) saved two page faults of 29 and no wall time
+# that could be told from the noise (doc/benchmarks.md), too little to make
+# the read-only data executable.
 function(vemo_lean_static_options compile link)
   set(compile_options "")
   set(link_options "")
@@ -130,22 +128,6 @@ function(vemo_lean_static_options compile link)
   else()
     message(STATUS "vemo: static executable: sections kept, as the linker "
                    "does not take -Wl,--gc-sections (${reason})")
-  endif()
-  _vemo_try_probe(fatal_warnings strict reason LINK -static -Wl,--fatal-warnings)
-  if(strict)
-    _vemo_try_probe(noseparate_code ok reason
-      LINK -static -Wl,--fatal-warnings -Wl,-z,noseparate-code)
-  else()
-    set(ok FALSE)
-    set(reason "no -Wl,--fatal-warnings to tell a refusal from a warning: ${reason}")
-  endif()
-  if(ok)
-    list(APPEND link_options -Wl,-z,noseparate-code)
-    message(STATUS "vemo: static executable: code and read-only data in one "
-                   "segment (-Wl,-z,noseparate-code)")
-  else()
-    message(STATUS "vemo: static executable: separate code segment, as the "
-                   "linker does not take -Wl,-z,noseparate-code (${reason})")
   endif()
   _vemo_startup_layout("${link_options}" layout)
   list(APPEND link_options ${layout})
