@@ -111,9 +111,9 @@ endfunction()
 # - the start-up layout (_vemo_startup_layout below).
 # The linker's default of a code segment apart from the read-only data and
 # the headers stays: with the start-up layout, one segment for all three
-# (-Wl,-z,noseparate-code) saved two page faults of 29 and no wall time
-# that could be told from the noise (doc/benchmarks.md), too little to make
-# the read-only data executable.
+# (-Wl,-z,noseparate-code) saves one page fault of 28 and half a percent of
+# a run's wall time (doc/benchmarks.md), too little to make the read-only
+# data executable.
 function(vemo_lean_static_options compile link)
   set(compile_options "")
   set(link_options "")
