@@ -160,12 +160,14 @@ endfunction()
 #   warning.
 function(_vemo_startup_layout lean out)
   set(${out} "" PARENT_SCOPE)
+  set(why "")
   set(script "${PROJECT_SOURCE_DIR}/cmake/startup_layout.ld")
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
   string(JOIN " " flags "${CMAKE_CXX_FLAGS}" "${CMAKE_CXX_FLAGS_RELEASE}"
     "${CMAKE_EXE_LINKER_FLAGS}" "${CMAKE_EXE_LINKER_FLAGS_RELEASE}")
   string(REGEX MATCH
-    "(^| )(-fuse-ld=|--ld-path=|-B)[^ ]*|(^|[ ,])(-T|--script|--default-script|-dT|--symbol-ordering-file|--section-ordering-file)[^ ]*"
+    "(^| )(-fuse-ld=|--ld-path=|-B|([^ ]*,)?(-T|--script|--default-script|-dT|--symbol-ordering-file|--section-ordering-file))[^ ]*"
     own "${flags}")
   string(STRIP "${own}" own)
   if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT CMAKE_SIZEOF_VOID_P EQUAL 8 OR
@@ -175,7 +177,7 @@ function(_vemo_startup_layout lean out)
     if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
       string(APPEND why " (32-bit)")
     endif()
-  elseif(NOT multi_config AND NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+  elseif(NOT multi_config AND NOT build_type STREQUAL "RELEASE")
     string(CONCAT why "it was made from the Release build, and this build "
                       "type is '${CMAKE_BUILD_TYPE}'")
   elseif(CMAKE_LINKER_TYPE)
