@@ -27,20 +27,22 @@
 
 extern char **environ;
 
-static int compare_longs(const void *a, const void *b) {
-  const long x = *(const long *)a, y = *(const long *)b;
+/* Times and counts are long long: 64 bits on every host, where a 32-bit
+ * long would hold little more than two seconds in nanoseconds. */
+static int compare(const void *a, const void *b) {
+  const long long x = *(const long long *)a, y = *(const long long *)b;
   return (x > y) - (x < y);
 }
 
-static long median(long *values, int count) {
-  qsort(values, (size_t)count, sizeof *values, compare_longs);
+static long long median(long long *values, int count) {
+  qsort(values, (size_t)count, sizeof *values, compare);
   return values[count / 2];
 }
 
-static long now_ns(void) {
+static long long now_ns(void) {
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000000000L + t.tv_nsec;
+  return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
 /* xorshift64: a fixed seed, so that the orders are the same on every run. */
@@ -59,8 +61,8 @@ int main(int argc, char **argv) {
   const int rounds = atoi(argv[1]);
   const int count = argc - 2;
   char **programs = argv + 2;
-  long *wall = calloc((size_t)(count * rounds), sizeof *wall);
-  long *faults = calloc((size_t)(count * rounds), sizeof *faults);
+  long long *wall = calloc((size_t)(count * rounds), sizeof *wall);
+  long long *faults = calloc((size_t)(count * rounds), sizeof *faults);
   int *order = calloc((size_t)count, sizeof *order);
   if (!wall || !faults || !order) return 1;
   posix_spawn_file_actions_t actions;
@@ -82,13 +84,13 @@ int main(int argc, char **argv) {
       struct rusage usage;
       int status = 0;
       pid_t pid;
-      const long start = now_ns();
+      const long long start = now_ns();
       if (posix_spawn(&pid, programs[i], &actions, NULL, args, environ) != 0 ||
           wait4(pid, &status, 0, &usage) != pid) {
         fprintf(stderr, "interleave: cannot run %s\n", programs[i]);
         return 1;
       }
-      const long elapsed = now_ns() - start;
+      const long long elapsed = now_ns() - start;
       if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fprintf(stderr, "interleave: %s failed\n", programs[i]);
         return 1;
@@ -98,7 +100,7 @@ int main(int argc, char **argv) {
     }
   }
   for (int i = 0; i < count; ++i) {
-    printf("%ld %ld %s\n", median(wall + i * rounds, rounds),
+    printf("%lld %lld %s\n", median(wall + i * rounds, rounds),
            median(faults + i * rounds, rounds), programs[i]);
   }
   return 0;

@@ -23,15 +23,19 @@ endfunction()
 
 # Compiles and links the probe, with the options after COMPILE and LINK;
 # sets `ok` and, on failure, `reason` (see vemo_probe_failure; `name`
-# names the log).
+# names the log), and the variable after OUTPUT, if given, to the whole
+# output.
 function(_vemo_try_probe name ok reason)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "COMPILE;LINK")
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "OUTPUT" "COMPILE;LINK")
   try_compile(links SOURCES "${_vemo_probe}"
     CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF
     COMPILE_DEFINITIONS ${arg_COMPILE}
     LINK_OPTIONS ${arg_LINK}
     NO_CACHE OUTPUT_VARIABLE log)
   set(${ok} ${links} PARENT_SCOPE)
+  if(arg_OUTPUT)
+    set(${arg_OUTPUT} "${log}" PARENT_SCOPE)
+  endif()
   if(NOT links)
     vemo_probe_failure("${log}" ${name} line)
     set(${reason} "${line}" PARENT_SCOPE)
@@ -142,14 +146,12 @@ endfunction()
 # - -ffunction-sections -fdata-sections -Wl,--gc-sections: the linker drops
 #   every function and object of the C and C++ libraries that nothing
 #   reaches, 2.4 MB down to 1.7 MB, fewer pages to map and touch;
-# - -Wl,-z,noseparate-code: one read-execute segment for the code and the
-#   read-only data, in place of a read, a read-execute and a read segment,
-#   so that fewer pages are faulted in at start-up (46 page faults down to
-#   35).  It gives up a hardening default: read-only data and the headers
-#   become executable too, more material for an attacker who could steer
-#   the program; vemo reads no input at all.
-# A linker that does not know an option may warn and go on (GNU ld does
-# with -z), so each is probed with --fatal-warnings where the linker has it.
+# - the start-up layout (_vemo_startup_layout below).
+# The linker's default of a code segment apart from the read-only data and
+# the headers stays: with the start-up layout, one segment for all three
+# (-Wl,-z,noseparate-code) saves one page fault of 28 and half a percent of
+# a run's wall time (doc/benchmarks.md), too little to make the read-only
+# data executable.
 function(vemo_lean_static_options compile link)
   set(compile_options "")
   set(link_options "")
@@ -165,24 +167,84 @@ function(vemo_lean_static_options compile link)
     message(STATUS "vemo: static executable: sections kept, as the linker "
                    "does not take -Wl,--gc-sections (${reason})")
   endif()
-  _vemo_try_probe(fatal_warnings strict reason LINK -static -Wl,--fatal-warnings)
-  if(strict)
-    _vemo_try_probe(noseparate_code ok reason
-      LINK -static -Wl,--fatal-warnings -Wl,-z,noseparate-code)
-  else()
-    set(ok FALSE)
-    set(reason "no -Wl,--fatal-warnings to tell a refusal from a warning: ${reason}")
-  endif()
-  if(ok)
-    list(APPEND link_options -Wl,-z,noseparate-code)
-    message(STATUS "vemo: static executable: code and read-only data in one "
-                   "segment (-Wl,-z,noseparate-code)")
-  else()
-    message(STATUS "vemo: static executable: separate code segment, as the "
-                   "linker does not take -Wl,-z,noseparate-code (${reason})")
-  endif()
+  _vemo_startup_layout("${link_options}" layout)
+  list(APPEND link_options ${layout})
   set(${compile} ${compile_options} PARENT_SCOPE)
   set(${link} ${link_options} PARENT_SCOPE)
+endfunction()
+
+# Sets `out` to the link options that put what a run touches of its code
+# and data first in their output sections, from the linker script
+# cmake/startup_layout.ld, or to nothing; `lean` holds the other link
+# options of the static build.  The script lists the input sections one
+# run of the release vemo touched (bench/startup_layout made it from a
+# trace, and says why and how), by their libraries' and objects' base
+# names, so that the link does not depend on where anything lives; a run
+# then faults in a few 64 KiB windows of its executable rather than in
+# twenty-odd.  It can only move whole input sections, so a stale list
+# costs speed, never correctness; but it was made for one toolchain, and
+# is used only where it fits:
+# - a Linux x86-64 target (what the list names is x86-64 glibc's and
+#   libstdc++'s), in the Release configuration (what it names of vemo is
+#   what -O3 made);
+# - where the user's own flags do not decide the layout: CMAKE_CXX_FLAGS
+#   and CMAKE_EXE_LINKER_FLAGS (CXXFLAGS, LDFLAGS) naming a linker
+#   (-fuse-ld=, --ld-path=, -B), a linker script (-T, --script) or an
+#   ordering of sections (--symbol-ordering-file, --section-ordering-file),
+#   and CMAKE_LINKER_TYPE;
+# - linked by GNU ld, whose default script it augments (INSERT BEFORE);
+#   lld, gold and the others are told apart by the version the probe's
+#   link prints (-Wl,-v), and the link must take the script without a
+#   warning.
+function(_vemo_startup_layout lean out)
+  set(${out} "" PARENT_SCOPE)
+  set(why "")
+  set(script "${PROJECT_SOURCE_DIR}/cmake/startup_layout.ld")
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  string(JOIN " " flags "${CMAKE_CXX_FLAGS}" "${CMAKE_CXX_FLAGS_RELEASE}"
+    "${CMAKE_EXE_LINKER_FLAGS}" "${CMAKE_EXE_LINKER_FLAGS_RELEASE}")
+  string(REGEX MATCH
+    "(^| )(-fuse-ld=|--ld-path=|-B|([^ ]*,)?(-T|--script|--default-script|-dT|--symbol-ordering-file|--section-ordering-file))[^ ]*"
+    own "${flags}")
+  string(STRIP "${own}" own)
+  if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT CMAKE_SIZEOF_VOID_P EQUAL 8 OR
+     NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    string(CONCAT why "it was made for Linux on x86-64, and this target is "
+                      "${CMAKE_SYSTEM_NAME} on ${CMAKE_SYSTEM_PROCESSOR}")
+    if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+      string(APPEND why " (32-bit)")
+    endif()
+  elseif(NOT multi_config AND NOT build_type STREQUAL "RELEASE")
+    string(CONCAT why "it was made from the Release build, and this build "
+                      "type is '${CMAKE_BUILD_TYPE}'")
+  elseif(CMAKE_LINKER_TYPE)
+    set(why "CMAKE_LINKER_TYPE=${CMAKE_LINKER_TYPE} chooses the linker")
+  elseif(own)
+    set(why "the build's own flags decide the link (${own})")
+  else()
+    _vemo_try_probe(startup_layout ok reason OUTPUT log
+      LINK -static ${lean} -Wl,--fatal-warnings -Wl,-v "-Wl,-T,${script}")
+    string(REGEX MATCH "(GNU ld|GNU gold|LLD|mold|ld64|lld-link)[^\n]*" linker "${log}")
+    string(STRIP "${linker}" linker)
+    if(NOT linker MATCHES "^GNU ld ")
+      if(linker STREQUAL "")
+        set(linker "one that does not say which it is")
+      endif()
+      set(why "it is made for GNU ld, and the linker is ${linker}")
+    elseif(NOT ok)
+      set(why "GNU ld does not take it (${reason})")
+    endif()
+  endif()
+  if(why)
+    message(STATUS "vemo: static executable: sections in the linker's order, "
+                   "not cmake/startup_layout.ld's, as ${why}")
+    return()
+  endif()
+  message(STATUS "vemo: static executable: what a run touches of its code and "
+                 "data first in their sections (cmake/startup_layout.ld, "
+                 "${linker}, Release builds)")
+  set(${out} "$<$<CONFIG:Release>:-Wl,-T,${script}>" PARENT_SCOPE)
 endfunction()
 
 # The compile and link options of VEMO_SANITIZE, in `compile` and `link`:

@@ -1,5 +1,6 @@
 #include "output/profile_file.hpp"
 
+#include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <cstddef>
@@ -21,8 +22,14 @@ std::error_code last_error() {
 
 // Formats v as printf's %g does in the C locale: six significant digits,
 // trailing zeros dropped, exponent form below 1e-4 and from 1e6 on.
+// The caller's buffer always has room: a %g number takes at most 13
+// characters ("-1.23457e+308"), so to_chars cannot fail; the assertion
+// says so where it is checked (the Debug builds of the tests).
 char* format_general(char* first, char* last, double v) {
-  return std::to_chars(first, last, v, std::chars_format::general, 6).ptr;
+  const std::to_chars_result result =
+      std::to_chars(first, last, v, std::chars_format::general, 6);
+  assert(result.ec == std::errc{});
+  return result.ptr;
 }
 
 }  // namespace
