@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "math/sine.hpp"
@@ -21,13 +22,24 @@ std::uint64_t to_bits(double v) {
 }  // namespace
 
 int main() {
-  std::uint64_t b = 0;
-  while (std::scanf("%" SCNx64, &b) == 1) {
+  // A line that is not 16 hexadecimal digits ends the input, and fails.
+  char line[32];
+  while (std::fgets(line, sizeof line, stdin) != nullptr) {
+    char* end = nullptr;
+    const std::uint64_t b = std::strtoull(line, &end, 16);
+    if (end != line + 16 || (*end != '\n' && *end != '\0')) {
+      (void)std::fprintf(stderr, "fast_sin_values: not 16 hex digits: %s\n",
+                         line);
+      return 1;
+    }
     double x = 0.0;
     std::memcpy(&x, &b, sizeof x);
     const vemo::DoubleDouble r = vemo::fast_sin(x);
     std::printf("%016" PRIx64 "\n%016" PRIx64 "\n", to_bits(r.hi),
                 to_bits(r.lo));
   }
-  return std::ferror(stdout) != 0 || std::fflush(stdout) != 0 ? 1 : 0;
+  return std::ferror(stdin) != 0 || std::ferror(stdout) != 0 ||
+                 std::fflush(stdout) != 0
+             ? 1
+             : 0;
 }
