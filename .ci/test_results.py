@@ -110,9 +110,10 @@ def check(results, listing, args):
                                 if len(problems) > 8 else [])
         print(f"{len(got)} tests ran, not as expected:\n  " + "\n  ".join(shown))
         sys.exit(1)
-    skipped = sum(1 for v in expected.values() if v is not None)
-    print(f"{len(got)} tests, as expected: {len(got) - skipped} passed, "
-          f"{skipped} skipped with the expected reasons")
+    skipped = sorted(name for name, reason in expected.items() if reason is not None)
+    named = f" ({', '.join(skipped)})" if skipped else ""
+    print(f"{len(got)} tests, as expected: {len(got) - len(skipped)} passed, "
+          f"{len(skipped)} skipped with the expected reasons{named}")
 
 
 if __name__ == "__main__":
