@@ -57,6 +57,15 @@ row() {
   ) >"$log" 2>&1 </dev/null &
   wait "$!" || status=$?
   last=$(tail -n 1 "$log")
+  # A configure that failed ends with where CMake's logs are: show its error.
+  if [[ "$last" == "See also "* ]]; then
+    local text nl=$'\n' error
+    text=$(<"$log")
+    error="CMake Error[^$nl]*$nl[[:space:]]*([^$nl]*)"
+    if [[ "$text" =~ $error ]]; then
+      last="configuring stopped: ${BASH_REMATCH[1]} ..."
+    fi
+  fi
   if ((status == 0)); then
     echo "passed: $last"
     ci_rows_passed=$((ci_rows_passed + 1))
