@@ -195,3 +195,44 @@ if found:
     sys.exit(f"{found} pipelines whose reader may stop early, or statuses hidden by local")
 EOF
 }
+
+# Negative controls: each check's case built to break it, run in every CI
+# run (.ci/controls.sh holds the table, the `controls` row runs it).
+#
+# control CHECK HOW MESSAGE COMMAND...: COMMAND runs the check named CHECK
+# on a case broken as HOW says, in a shell of its own with errexit, nounset
+# and pipefail.  The control holds when COMMAND fails (any status but 0)
+# and its output, standard output and error together, says MESSAGE
+# (however its lines are wrapped, as expect_text reads).  Prints one row of
+# the table; a control that does not hold is counted for controls_summary.
+ci_controls=0
+ci_controls_broken=()
+control() {
+  local check=$1 how=$2 message=$3 log status=0 said verdict
+  shift 3
+  ci_controls=$((ci_controls + 1))
+  log=$(mktemp)
+  (
+    set -euo pipefail
+    "$@"
+  ) >"$log" 2>&1 </dev/null || status=$?
+  said=$(tr -s '\n ' '  ' <"$log")
+  if ((status == 0)); then
+    verdict="NOT CAUGHT: the check passed"
+  elif [[ "$said" != *"$message"* ]]; then
+    verdict="WRONG REASON: status $status, said: $(tail -n 3 "$log" | tr '\n' ' ')"
+  else
+    verdict="caught, status $status"
+  fi
+  [[ "$verdict" == caught* ]] || ci_controls_broken+=("$check ($how)")
+  printf '| %s | %s | %s | %s |\n' "$check" "$how" "$message" "$verdict"
+  rm -f "$log"
+}
+
+# Ends the controls: fails, naming them, if any control did not hold.
+controls_summary() {
+  ((ci_controls > 0)) || fail "the table holds no control"
+  ((${#ci_controls_broken[@]} == 0)) ||
+    fail "${#ci_controls_broken[@]} of $ci_controls controls did not hold: ${ci_controls_broken[*]}"
+  echo "each of the $ci_controls negative controls turned its check red with its own message"
+}

@@ -1,0 +1,11 @@
+# The negative controls, one per check and way of breaking it: what each
+# check is known to catch.  Sourced by the `controls` row of .ci/run, from
+# the top of the sources, after .ci/checks.sh; `control` (there) runs one.
+# A check added later comes with its control here.
+#
+#       check               how it is broken              the message expected
+#       command that runs the check on the broken case
+
+# The runner itself: a check that cannot fail is reported, not passed.
+control "control" "a check that always passes" "NOT CAUGHT" \
+  bash -c 'source .ci/checks.sh >/dev/null; control c h m true | grep "NOT CAUGHT"; exit 1'
