@@ -7,5 +7,6 @@
 #       command that runs the check on the broken case
 
 # The runner itself: a check that cannot fail is reported, not passed.
-control "control" "a check that always passes" "NOT CAUGHT" \
-  bash -c 'source .ci/checks.sh >/dev/null; control c h m true | grep "NOT CAUGHT"; exit 1'
+control "controls_summary" "a control whose check cannot fail (true)" \
+  "1 of 1 controls did not hold: true (cannot fail)" \
+  bash -c 'source .ci/checks.sh && control true "cannot fail" - true && controls_summary'
