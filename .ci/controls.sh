@@ -10,3 +10,7 @@
 control "controls_summary" "a control whose check cannot fail (true)" \
   "1 of 1 controls did not hold: true (cannot fail)" \
   bash -c 'source .ci/checks.sh && control true "cannot fail" - true && controls_summary'
+
+# The README's man page command: the page must say the version NEWS.md gives.
+control "readme-3 (man page)" "a page of another version" "the man page does not say it is vemo" \
+  readme_man_page "echo 'vemo 0.9 (2020-01-01) plot/profile.gp'"
