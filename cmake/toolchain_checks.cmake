@@ -101,6 +101,32 @@ function(vemo_cxx_library out)
   set(${out} "${library}" PARENT_SCOPE)
 endfunction()
 
+# Sets `out` to whether the C++ library has std::filesystem, which only the
+# tests use (tests/support.hpp has POSIX calls where it does not), from a
+# compile and link of a use of it, not from __cpp_lib_filesystem: WASI's
+# libc++ defines that macro but is built without the library.  States it in
+# one status line.
+function(vemo_cxx_filesystem out)
+  try_compile(linked SOURCE_FROM_CONTENT vemo_filesystem.cpp [[
+    #include <filesystem>
+    int main() {
+      const std::filesystem::path dir =
+          std::filesystem::temp_directory_path() / "vemo-probe";
+      std::filesystem::create_directory(dir);
+      return std::filesystem::remove_all(dir) == 1 ? 0 : 1;
+    }]]
+    CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF
+    NO_CACHE OUTPUT_VARIABLE log)
+  if(linked)
+    message(STATUS "vemo: the tests' file system: std::filesystem")
+  else()
+    vemo_probe_failure("${log}" filesystem reason)
+    message(STATUS "vemo: the tests' file system: POSIX calls, as this C++ "
+                   "library has no std::filesystem (${reason})")
+  endif()
+  set(${out} ${linked} PARENT_SCOPE)
+endfunction()
+
 # Sets `out` to whether the vemo executable links statically, from
 # VEMO_STATIC (checked to be OFF, AUTO or ON in any case): AUTO links
 # statically where a static C++ program links, ON requires it, OFF never
