@@ -127,6 +127,22 @@ function(vemo_cxx_filesystem out)
   set(${out} ${linked} PARENT_SCOPE)
 endfunction()
 
+# In a WASI build, whether the Node that CMAKE_CROSSCOMPILING_EMULATOR
+# names can run the tests through cross/wasi-run.mjs (node:wasi, without a
+# flag from Node 18.17 on): says which Node and how, or stops configuring
+# with the launcher's reason.
+function(vemo_check_wasi_launcher)
+  execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --check
+                  OUTPUT_VARIABLE said ERROR_VARIABLE why RESULT_VARIABLE status
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "The tests of a WASI build run under Node's WASI "
+                        "(${CMAKE_CROSSCOMPILING_EMULATOR}), which cannot: "
+                        "${why} (status ${status})")
+  endif()
+  message(STATUS "vemo: WASI launcher: ${said}")
+endfunction()
+
 # Sets `out` to whether the vemo executable links statically, from
 # VEMO_STATIC (checked to be OFF, AUTO or ON in any case): AUTO links
 # statically where a static C++ program links, ON requires it, OFF never
