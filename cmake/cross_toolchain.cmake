@@ -51,11 +51,14 @@ if(VEMO_TARGET STREQUAL "wasm32-wasi")
     # CMake links with the compile flags too, where Clang calls these unused.
     -Wno-unused-command-line-argument)
   # The launcher runs a module under Node's WASI with the working directory
-  # as its only directory.
-  find_program(_vemo_node NAMES node nodejs REQUIRED)
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-      "${_vemo_node};${CMAKE_CURRENT_LIST_DIR}/../cross/wasi-run.mjs"
-      CACHE STRING "Runs the target's programs")
+  # as its only directory.  Only the tests need it (tests/CMakeLists.txt
+  # says when it is missing or cannot run them).
+  find_program(_vemo_node NAMES node nodejs)
+  if(_vemo_node)
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        "${_vemo_node};${CMAKE_CURRENT_LIST_DIR}/../cross/wasi-run.mjs"
+        CACHE STRING "Runs the target's programs")
+  endif()
   set(CMAKE_FIND_ROOT_PATH /usr/lib/wasm32-wasi /usr/include/wasm32-wasi)
   set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
   set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -132,6 +132,11 @@ endfunction()
 # flag from Node 18.17 on): says which Node and how, or stops configuring
 # with the launcher's reason.
 function(vemo_check_wasi_launcher)
+  if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    message(FATAL_ERROR "The tests of a WASI build run under Node's WASI, and "
+                        "no node was found (Debian: nodejs); configure with "
+                        "-DBUILD_TESTING=OFF to build the program alone.")
+  endif()
   execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --check
                   OUTPUT_VARIABLE said ERROR_VARIABLE why RESULT_VARIABLE status
                   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
