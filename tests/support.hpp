@@ -30,9 +30,10 @@ namespace test_support::fs {
 // A path as text, joined with '/'.
 class path {
  public:
+  // Implicit, as std::filesystem::path's are.
   path() = default;
-  path(std::string text) : text_(std::move(text)) {}  // NOLINT: implicit, as std's
-  path(const char* text) : text_(text) {}             // NOLINT: implicit, as std's
+  path(std::string text) : text_(std::move(text)) {}
+  path(const char* text) : text_(text) {}
   const std::string& string() const { return text_; }
   const char* c_str() const { return text_.c_str(); }
   bool empty() const { return text_.empty(); }
