@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #endif
 
 namespace test_support {
@@ -24,7 +23,8 @@ namespace {
 // Fails the calling test, as std::filesystem's exception would, naming the
 // call, the path and the reason errno gives.
 void fail(const char* call, const path& p) {
-  ADD_FAILURE() << call << "(" << p.string() << "): " << std::strerror(errno);
+  ADD_FAILURE() << call << "(" << p.string()
+                << "): " << std::generic_category().message(errno);
 }
 
 }  // namespace
@@ -80,6 +80,8 @@ void remove_all(const path& p) {
       fail("remove_all", p);
       return;
     }
+    // Each test program runs one thread, and this stream is its own.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
     while (const dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
       if (name != "." && name != "..") {
@@ -99,6 +101,7 @@ path temp_directory_path() {
 #ifdef __wasi__
   return ".";
 #else
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): one thread
   const char* const dir = std::getenv("TMPDIR");
   return dir != nullptr && *dir != '\0' ? dir : "/tmp";
 #endif
