@@ -43,3 +43,44 @@ control "plot_refusals" "non-finite values let through" \
   "the script's refusal is not the one line expected" \
   plot_tests_with 's/^if (nonfinite > 0) {$/if (0) {/' \
   --gtest_filter='Inputs/PlotBadInput.*'
+
+# cross-wasm32 (cross/run, whose functions .ci/run has sourced): vemo.wasm
+# run through cross/wasi-run.mjs writes the expected file and, with a
+# directory in the way, exits with status 1 (wasm32_runs); a vemo with too
+# little memory ends by a trap (wasm32_out_of_memory).  Each is run on the
+# wasm32 build's programs, built if absent, from a scratch directory that
+# holds the broken case: its own tests/data/vemo.dat, or launcher.
+wasm32_control() {
+  local top=$PWD scratch
+  wasm32_programs
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  cd "$scratch" || exit 1
+  mkdir -p tests/data
+  cp "$top/tests/data/vemo.dat" tests/data/vemo.dat
+  cp "$top/cross/wasi-run.mjs" wasi-run.mjs
+  "$@" "$top/build/cross-wasm32-wasi" "$(command -v node)" "$top/cross/wasi-run.mjs"
+}
+# BUILD NODE LAUNCHER: each runs a check, broken.
+wasm32_changed_expected_file() {
+  sed -i '101s/^1 0.846832$/1 0.846833/' tests/data/vemo.dat
+  ! cmp -s tests/data/vemo.dat "$1/../../tests/data/vemo.dat" || fail "the expected file was not changed"
+  wasm32_runs "$1/vemo.wasm" "$2" "$3"
+}
+wasm32_launcher_drops_status() {
+  sed -i 's/process.exitCode = wasi.start(instance);/wasi.start(instance);/' wasi-run.mjs
+  ! cmp -s wasi-run.mjs "$3" || fail "the launcher was not changed"
+  wasm32_runs "$1/vemo.wasm" "$2" "$PWD/wasi-run.mjs"
+}
+wasm32_enough_memory() {
+  wasm32_out_of_memory "$1/vemo.wasm" "$2" "$3"
+}
+control "wasm32_runs" "the expected file's last value changed" \
+  "is not byte for byte tests/data/vemo.dat" \
+  wasm32_control wasm32_changed_expected_file
+control "wasm32_runs" "a launcher that drops the exit status" \
+  "a directory in the way: status 0, not 1: vemo: vemo.dat: Is a directory" \
+  wasm32_control wasm32_launcher_drops_status
+control "wasm32_out_of_memory" "vemo.wasm, which has memory enough" \
+  "too little memory: status 0, not 134 (a trap)" \
+  wasm32_control wasm32_enough_memory

@@ -7,7 +7,10 @@
 #
 # Each Linux target needs g++-<triple> and qemu-user-static; Windows x64
 # (x86_64-w64-mingw32) needs g++-mingw-w64-x86-64-posix, and its program
-# runs under wine64.  cross/run builds and checks them all.
+# runs under wine64.  WebAssembly with WASI (wasm32-wasi) needs Debian's
+# clang 14 with wasi-libc, libc++-14-dev-wasm32, libc++abi-14-dev-wasm32,
+# libclang-rt-14-dev-wasm32 and lld, and its programs run under Node
+# (cross/wasi-run.mjs).  cross/run builds and checks them all.
 
 # try_compile projects see only the variables named here.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VEMO_TARGET)
@@ -17,10 +20,54 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VEMO_TARGET)
 set(_vemo_linux_targets i686-linux-gnu arm-linux-gnueabihf aarch64-linux-gnu
   powerpc64le-linux-gnu s390x-linux-gnu riscv64-linux-gnu)
 if(NOT VEMO_TARGET IN_LIST _vemo_linux_targets AND
-   NOT VEMO_TARGET STREQUAL "x86_64-w64-mingw32")
+   NOT VEMO_TARGET STREQUAL "x86_64-w64-mingw32" AND
+   NOT VEMO_TARGET STREQUAL "wasm32-wasi")
   list(JOIN _vemo_linux_targets " " _vemo_known)
   message(FATAL_ERROR
-    "Set VEMO_TARGET to one of: ${_vemo_known} x86_64-w64-mingw32")
+    "Set VEMO_TARGET to one of: ${_vemo_known} x86_64-w64-mingw32 wasm32-wasi")
+endif()
+
+if(VEMO_TARGET STREQUAL "wasm32-wasi")
+  # CMake 3.25 has no platform module for WASI: ours is in cmake/wasi.
+  list(APPEND CMAKE_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}/wasi")
+  set(CMAKE_SYSTEM_NAME WASI)
+  set(CMAKE_SYSTEM_PROCESSOR wasm32)
+  # Clang 14: Debian's wasm32 libc++ and compiler runtime are LLVM 14's.
+  find_program(_vemo_clang NAMES clang++-14 clang++ REQUIRED)
+  set(CMAKE_CXX_COMPILER "${_vemo_clang}")
+  set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
+  # Only the target's headers: Debian keeps them beside the host's, in
+  # /usr/include/wasm32-wasi, and Clang would search /usr/include after
+  # them (so that a header wasi-libc lacks, <spawn.h> say, would come from
+  # the host's C library); --sysroot=/usr brings the host's first.  The
+  # libraries are found in /usr/lib/wasm32-wasi without help.  No
+  # exceptions: neither the C++ library nor the runtime has them here.
+  execute_process(COMMAND "${_vemo_clang}" --target=wasm32-wasi -print-resource-dir
+                  OUTPUT_VARIABLE _vemo_resources OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+  string(JOIN " " CMAKE_CXX_FLAGS_INIT -nostdinc -nostdinc++
+    -isystem /usr/include/wasm32-wasi/c++/v1 -isystem "${_vemo_resources}/include"
+    -isystem /usr/include/wasm32-wasi -fno-exceptions
+    # CMake links with the compile flags too, where Clang calls these unused.
+    -Wno-unused-command-line-argument)
+  # The launcher runs a module under Node's WASI with the working directory
+  # as its only directory.  Only the tests need it (tests/CMakeLists.txt
+  # says when it is missing or cannot run them).
+  find_program(_vemo_node NAMES node nodejs)
+  if(_vemo_node)
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        "${_vemo_node};${CMAKE_CURRENT_LIST_DIR}/../cross/wasi-run.mjs"
+        CACHE STRING "Runs the target's programs")
+  endif()
+  # Libraries, headers and packages: none of the host's (searches look
+  # only under these roots, which the build never needs); programs
+  # (python3, gnuplot) are the host's.
+  set(CMAKE_FIND_ROOT_PATH /usr/lib/wasm32-wasi /usr/include/wasm32-wasi)
+  set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+  set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+  set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+  set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+  return()
 endif()
 string(REGEX MATCH "^[^-]+" _vemo_arch "${VEMO_TARGET}")
 set(CMAKE_SYSTEM_PROCESSOR ${_vemo_arch})

@@ -26,12 +26,19 @@ function(vemo_find_googletest)
     # does not, and every cross build for a C cross compiler.)  Not our
     # code: none of our warnings, nor its own made errors.
     set(root "${VEMO_GTEST_SOURCE_DIR}/googletest")
-    find_package(Threads REQUIRED)
     add_library(vemo_gtest STATIC "${root}/src/gtest-all.cc")
     target_include_directories(vemo_gtest SYSTEM PUBLIC "${root}/include")
     target_include_directories(vemo_gtest PRIVATE "${root}")
     target_compile_features(vemo_gtest PUBLIC cxx_std_17)
-    target_link_libraries(vemo_gtest PUBLIC Threads::Threads)
+    if(WASI)
+      # No threads (GoogleTest sees none and runs without), and no dup,
+      # dup2 or mkstemp, with which it would capture the standard streams:
+      # that off, in every unit that includes its headers.
+      target_compile_definitions(vemo_gtest PUBLIC GTEST_HAS_STREAM_REDIRECTION=0)
+    else()
+      find_package(Threads REQUIRED)
+      target_link_libraries(vemo_gtest PUBLIC Threads::Threads)
+    endif()
     add_library(vemo_gtest_main STATIC "${root}/src/gtest_main.cc")
     target_link_libraries(vemo_gtest_main PUBLIC vemo_gtest)
     set_target_properties(vemo_gtest vemo_gtest_main PROPERTIES

@@ -101,6 +101,53 @@ function(vemo_cxx_library out)
   set(${out} "${library}" PARENT_SCOPE)
 endfunction()
 
+# Sets `out` to whether the C++ library has std::filesystem, which only the
+# tests use (tests/support.hpp has POSIX calls where it does not), from a
+# compile and link of a use of it, not from __cpp_lib_filesystem: WASI's
+# libc++ defines that macro but is built without the library.  States it in
+# one status line.
+function(vemo_cxx_filesystem out)
+  try_compile(linked SOURCE_FROM_CONTENT vemo_filesystem.cpp [[
+    #include <filesystem>
+    int main() {
+      const std::filesystem::path dir =
+          std::filesystem::temp_directory_path() / "vemo-probe";
+      std::filesystem::create_directory(dir);
+      return std::filesystem::remove_all(dir) == 1 ? 0 : 1;
+    }]]
+    CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF
+    NO_CACHE OUTPUT_VARIABLE log)
+  if(linked)
+    message(STATUS "vemo: the tests' file system: std::filesystem")
+  else()
+    vemo_probe_failure("${log}" filesystem reason)
+    message(STATUS "vemo: the tests' file system: POSIX calls, as this C++ "
+                   "library has no std::filesystem (${reason})")
+  endif()
+  set(${out} ${linked} PARENT_SCOPE)
+endfunction()
+
+# In a WASI build, whether the Node that CMAKE_CROSSCOMPILING_EMULATOR
+# names can run the tests through cross/wasi-run.mjs (node:wasi, without a
+# flag from Node 18.17 on): says which Node and how, or stops configuring
+# with the launcher's reason.
+function(vemo_check_wasi_launcher)
+  if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    message(FATAL_ERROR "The tests of a WASI build run under Node's WASI, and "
+                        "no node was found (Debian: nodejs); configure with "
+                        "-DBUILD_TESTING=OFF to build the program alone.")
+  endif()
+  execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --check
+                  OUTPUT_VARIABLE said ERROR_VARIABLE why RESULT_VARIABLE status
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "The tests of a WASI build run under Node's WASI "
+                        "(${CMAKE_CROSSCOMPILING_EMULATOR}), which cannot: "
+                        "${why} (status ${status})")
+  endif()
+  message(STATUS "vemo: WASI launcher: ${said}")
+endfunction()
+
 # Sets `out` to whether the vemo executable links statically, from
 # VEMO_STATIC (checked to be OFF, AUTO or ON in any case): AUTO links
 # statically where a static C++ program links, ON requires it, OFF never

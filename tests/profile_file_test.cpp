@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -14,7 +13,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+namespace fs = test_support::fs;
 
 // Each test writes "vemo.dat" into a fresh directory of its own.
 class ProfileFile : public test_support::ScratchDirTest {
