@@ -3,8 +3,12 @@
 
     prove.py prove --gappa GAPPA --sollya SOLLYA
         method_error.sollya, then rounding_error.g and, for each of the 27
-        binades of [kTiny, kSinDomain], preconditions.g; fails on any
-        status but 0 and on any warning.
+        binades of [kTiny, kSinDomain], preconditions.g.  Passes only on
+        the provers' own evidence: Sollya's one number, and for each
+        property of each goal the bound Gappa reports reaching, inside the
+        goal; and Gappa must refuse rounding_error.g's goal at a quarter
+        of kFastSinError, below the error it reaches.  Fails on silence,
+        on any status but 0 (but the refusal's) and on any warning.
     prove.py model PROGRAM [LAUNCHER...]
         evaluates fast_sin.g's assignments exactly at every tabulated
         argument and compares hi and lo, bit for bit, with those of the
@@ -76,14 +80,11 @@ def definitions(c: dict, language: str) -> str:
                    for name, value in c.items() if name.startswith("a"))
 
 
-def run(command, text: str) -> str:
-    """Runs a prover on text; fails on a status but 0 or any warning."""
+def run(command, text: str):
+    """Runs a prover on text: its status and all it printed."""
     done = subprocess.run(command, input=text, capture_output=True,
                           text=True, check=False)
-    out = done.stdout + done.stderr
-    if done.returncode != 0 or re.search(r"warning|error", out, re.I):
-        fail(f"{command[0]} failed (status {done.returncode}):\n{out}")
-    return out
+    return done.returncode, done.stdout + done.stderr
 
 
 def model() -> str:
@@ -104,37 +105,158 @@ def gappa_input(c: dict, script: str, fill: dict) -> str:
     return definitions(c, "gappa") + model() + text + hints
 
 
+def comments_blanked(text: str) -> str:
+    return re.sub(r"#[^\n]*", lambda m: " " * len(m.group()), text)
+
+
+def number(text: str) -> fractions.Fraction:
+    """A bound as the scripts write it (hexadecimal or an integer)."""
+    text = text.strip()
+    return fractions.Fraction(float.fromhex(text)) if "0x" in text \
+        else fractions.Fraction(int(text))
+
+
+def asking_bounds(script: str, text: str):
+    """text's goal, each of whose properties is `E in [a, b]`, with each E
+    also asked as `E in ?`: Gappa prints nothing for a property it proves,
+    but the bound it reaches for a question.  Returns the text and the
+    properties as (E, a, b)."""
+    goals = list(re.finditer(r"->([^{}]*)\}", comments_blanked(text)))
+    if len(goals) != 1:
+        fail(f"{script}: {len(goals)} goals, where one is expected")
+    properties = []
+    for part in goals[0].group(1).split("/\\"):
+        found = re.fullmatch(r"\s*(.*?)\s+in\s+\[([^,\]]+),([^\]]+)\]\s*",
+                             part, re.S)
+        if not found:
+            fail(f"{script}: not a property E in [a, b]: {part.strip()}")
+        properties.append((" ".join(found.group(1).split()),
+                           number(found.group(2)), number(found.group(3))))
+    end = goals[0].end() - 1  # the goal's closing brace
+    asked = "".join(f" /\\ {e} in ?" for e, _, _ in properties)
+    return text[:end] + asked + "\n" + text[end:], properties
+
+
+def gappa_number(text: str) -> fractions.Fraction:
+    """One of Gappa's exact numbers: an integer, or m b e for m 2^e."""
+    found = re.fullmatch(r"(-?\d+)(?:b([-+]?\d+))?", text)
+    if not found:
+        fail(f"gappa printed a bound that is not a number: {text}")
+    return fractions.Fraction(int(found.group(1))) \
+        * fractions.Fraction(2) ** int(found.group(2) or 0)
+
+
+def reached(out: str) -> dict:
+    """The bounds Gappa printed after Results:, by expression."""
+    bounds = {}
+    approximation = r"(?: \{[^}]*\})?"
+    for found in re.finditer(rf"^  (.*) in \[(\S+){approximation}, "
+                             rf"(\S+){approximation}\]$", out, re.M):
+        bounds[found.group(1)] = (gappa_number(found.group(2)),
+                                  gappa_number(found.group(3)))
+    return bounds
+
+
+def power(v: fractions.Fraction) -> str:
+    return "0" if v == 0 else \
+        f"{'-' if v < 0 else ''}2^{math.log2(abs(v)):.2f}"
+
+
 def prove(gappa: str, sollya: str) -> None:
     c = constants()
     domain = {"tiny": c["kTiny"], "domain": c["kSinDomain"]}
-    out = run([sollya], definitions(c, "sollya") + "".join(
+    status, out = run([sollya], definitions(c, "sollya") + "".join(
         f"{k} = {v.hex()}!;\n" for k, v in domain.items())
         + (HERE / "method_error.sollya").read_text(encoding="utf-8"))
-    method = re.findall(HEX, out)
-    if not method:
-        fail(f"no bound in sollya's output:\n{out}")
-    method = float.fromhex(method[-1])
+    # Its one line must be the bound: a warning, an error or nothing fails.
+    found = re.fullmatch(rf"\s*({HEX})\s*", out)
+    if status != 0 or not found:
+        fail(f"sollya ({sollya}) gave no method error (status {status}), "
+             f"where its output must be one number; it printed: "
+             f"{out.strip() or 'nothing'}")
+    method = float.fromhex(found.group(1))
+    if not 0 < method < c["kFastSinError"]:
+        fail(f"sollya ({sollya}) gave the method error {method!r}, outside "
+             "(0, kFastSinError)")
     print(f"method error (Sollya): {method:.3g} = 2^{math.log2(method):.2f}",
           flush=True)
 
-    jobs = [("rounding_error.g", {
-        "TINY": c["kTiny"].hex(), "DOMAIN": c["kSinDomain"].hex(),
-        "METHOD_ERROR": method.hex(),
-        "FAST_SIN_ERROR": c["kFastSinError"].hex()})]
+    rounding = {"TINY": c["kTiny"].hex(), "DOMAIN": c["kSinDomain"].hex(),
+                "METHOD_ERROR": method.hex(),
+                "FAST_SIN_ERROR": c["kFastSinError"].hex()}
+    jobs = [("rounding_error.g", rounding),
+            # The goal that must fail: a quarter of kFastSinError, below
+            # the error Gappa reaches.  A Gappa that proves it proves
+            # anything, as it does from contradictory hypotheses.
+            ("rounding_error.g", dict(rounding, FAST_SIN_ERROR=(
+                c["kFastSinError"] / 4).hex()))]
     low = c["kTiny"]
     while low < c["kSinDomain"]:
         high = min(2 * low, c["kSinDomain"])
         jobs.append(("preconditions.g", {"LOW": low.hex(), "HIGH": high.hex()}))
         low = high
-    with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
-        outs = list(pool.map(
-            lambda job: run([gappa], gappa_input(c, *job)), jobs))
-    for (script, fill), out in zip(jobs, outs):
-        if out.strip():
-            fail(f"gappa on {script} {fill} printed:\n{out}")
-    print(f"fast_sin within kFastSinError = "
-          f"2^{math.log2(c['kFastSinError']):g} of sin x (Gappa), and its "
-          f"error-free steps exact in each of {len(jobs) - 1} binades")
+
+    def attempt(job):
+        text, properties = asking_bounds(job[0], gappa_input(c, *job))
+        return properties, *run([gappa], text)
+
+    # As many provers at once as this process may use CPUs.
+    cpus = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") \
+        else os.cpu_count() or 1
+    with concurrent.futures.ThreadPoolExecutor(cpus) as pool:
+        results = list(pool.map(attempt, jobs))
+    names = [f"{script} {' '.join(f'{k}={v}' for k, v in fill.items())}"
+             for script, fill in jobs]
+
+    for name, (_, status, out) in zip(names, results):
+        if not out.strip():
+            fail(f"gappa ({gappa}) printed nothing on {name} (status "
+                 f"{status}): silence is not a proof, Gappa prints the bound "
+                 "it reaches for each property asked")
+
+    # The goal that must fail: Gappa's own report that it could not prove
+    # exactly that property, and the bound it did reach, above the goal.
+    (goal, _, quarter), = results[1][0]
+    status, out = results[1][1:]
+    unproved = re.findall(r"^\s+BND\((.*)\), best: ", out, re.M)
+    best = reached(out).get(goal)
+    if status == 0 or "some properties were not satisfied" not in out \
+            or unproved != [goal] or best is None or max(map(abs, best)) <= quarter:
+        fail(f"gappa ({gappa}) did not refuse the goal it must not prove, "
+             f"{goal} within kFastSinError / 4 = {power(quarter)}, below "
+             f"the error it reaches (status {status}); it printed:\n"
+             f"{out.strip()}")
+
+    lines = {}
+    for index, (name, (properties, status, out)) in enumerate(
+            zip(names, results)):
+        if index == 1:
+            continue
+        bounds = reached(out)
+        extra = [line for line in out.splitlines()
+                 if line.strip() and line != "Results:"
+                 and not re.match(r"  .* in \[", line)]
+        if status != 0 or extra:
+            fail(f"gappa ({gappa}) did not prove what {name} claims, or "
+                 f"warned (status {status}):\n{out.strip()}")
+        for expression, a, b in properties:
+            low, high = bounds.get(expression, (None, None))
+            if low is None or not a <= low <= high <= b:
+                fail(f"gappa ({gappa}) did not show {expression} in "
+                     f"[{power(a)}, {power(b)}] on {name}; it printed:\n"
+                     f"{out.strip()}")
+            if (jobs[index][0], expression) in lines:
+                _, _, was_low, was_high = lines[jobs[index][0], expression]
+                low, high = min(low, was_low), max(high, was_high)
+            lines[jobs[index][0], expression] = (a, b, low, high)
+    print(f"Gappa's bounds reached, each within its goal (preconditions.g: "
+          f"over all {len(jobs) - 2} binades of [kTiny, kSinDomain]):")
+    for (script, expression), (a, b, low, high) in lines.items():
+        print(f"  {script}: {expression} in [{power(low)}, {power(high)}], "
+              f"goal [{power(a)}, {power(b)}]")
+    print(f"and Gappa refused {goal} within kFastSinError / 4, "
+          f"[{power(-quarter)}, {power(quarter)}]: it reached "
+          f"[{power(best[0])}, {power(best[1])}]")
 
 
 def evaluator(c: dict):
