@@ -26,16 +26,16 @@ control "vemo_sine_proof" "a gappa that proves anything, the goal that must fail
   python3 src/math/proof/prove.py prove --gappa .ci/controls/gappa_proving_anything --sollya sollya
 control "vemo_sine_proof" "a goal below the error Gappa reaches (kFastSinError cut to 2^-70)" \
   "did not prove what rounding_error.g" \
-  bash -c 'd=$(mktemp -d) && trap "rm -rf \"\$d\"" EXIT && mkdir -p "$d/src" &&
-    cp -r src/math "$d/src/" &&
-    sed -i "s/kFastSinError = 0x1p-68;/kFastSinError = 0x1p-70;/" "$d/src/math/sine.hpp" &&
-    grep -q "kFastSinError = 0x1p-70;" "$d/src/math/sine.hpp" &&
-    python3 "$d/src/math/proof/prove.py" prove --gappa gappa --sollya sollya'
+  .ci/controls/sine_bound_below_reach
 
-# The fast path's decision at its margin
-# (SinePaths.DecisionHandsOverEveryMidpointWithinTheError): with a quarter
-# of the margin it decides estimates whose midpoint lies within the error.
+# The fast path's decision at its margin, with a quarter of its margin
+# (e2 = 0.5 kFastSinError |hi|): it decides estimates whose midpoint lies
+# within the error.  The margin test, and the model check's exact
+# soundness check, which takes the margin from sine.cpp.
 control "SinePaths.DecisionHandsOverEveryMidpointWithinTheError" \
-  "sine.cpp's margin cut to a quarter (e2 = 0.5 kFastSinError |hi|)" \
+  "sine.cpp's margin cut to a quarter" \
   "e from hi + lo, so the estimate must be handed over" \
-  .ci/controls/sine_margin_quartered
+  .ci/controls/sine_margin_quartered test
+control "vemo_sine_model" "sine.cpp's margin cut to a quarter" \
+  "fast_sin_decides takes the estimate, but a real within kFastSinError |hi| of hi + lo rounds to another double" \
+  .ci/controls/sine_margin_quartered model

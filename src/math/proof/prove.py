@@ -12,7 +12,11 @@
     prove.py model PROGRAM [LAUNCHER...]
         evaluates fast_sin.g's assignments exactly at every tabulated
         argument and compares hi and lo, bit for bit, with those of the
-        compiled fast_sin that PROGRAM (tests/fast_sin_values.cpp) prints.
+        compiled fast_sin that PROGRAM (tests/fast_sin_values.cpp) prints,
+        and fast_sin_decides' verdict on it; and checks, exactly, that
+        where the decision takes an estimate every real within
+        kFastSinError |hi| of hi + lo rounds to hi: at each tabulated
+        argument's estimate and at those near the decision's edges.
 
 Both first read the constants out of sine.cpp and sine.hpp, so that what
 is proven is what the code has, and check that each coefficient is the
@@ -61,6 +65,18 @@ def constants() -> dict:
         found = re.search(rf"constexpr double {name} = ([^;]+);", hpp)
         text = found.group(1)
         c[name] = float.fromhex(text) if "0x" in text else float(text)
+    # fast_sin_decides, whose margin e2 = margin kFastSinError |hi| the
+    # model check takes from here.
+    decision = re.search(
+        r"bool fast_sin_decides\(DoubleDouble estimate\) \{\s*"
+        r"const double e2 = (\d+\.\d*) \* kFastSinError \* "
+        r"std::fabs\(estimate\.hi\);[^\n]*\s*"
+        r"return estimate\.hi \+ \(estimate\.lo \+ e2\) == estimate\.hi &&\s*"
+        r"estimate\.hi \+ \(estimate\.lo - e2\) == estimate\.hi;\s*\}", cpp)
+    if not decision:
+        fail("sine.cpp's fast_sin_decides is not hi + (lo -/+ e2) against hi "
+             "with e2 = margin * kFastSinError * |hi|, as the model has it")
+    c["margin"] = float(decision.group(1))
     for k in range(1, 12):
         exact = fractions.Fraction((-1) ** k, math.factorial(2 * k + 1))
         hi = float(exact)  # correctly rounded
@@ -287,6 +303,46 @@ def bits(v: float) -> str:
     return f"{struct.unpack('<Q', struct.pack('<d', v))[0]:016x}"
 
 
+def decides(c: dict, hi: float, lo: float) -> bool:
+    """fast_sin_decides as sine.cpp has it, each operation rounded:
+    e2 = margin kFastSinError |hi|, then hi + (lo + e2) and hi + (lo - e2)
+    against hi."""
+    F = fractions.Fraction
+
+    def R(v):
+        return F(float(v))
+    e2 = R(R(F(c["margin"]) * F(c["kFastSinError"])) * abs(F(hi)))
+    return all(R(F(hi) + R(F(lo) + s * e2)) == F(hi) for s in (1, -1))
+
+
+def sound(c: dict, hi: float, lo: float) -> bool:
+    """Whether every real within kFastSinError |hi| of hi + lo rounds to
+    hi: both ends do (float() of a Fraction rounds correctly), and so,
+    rounding being monotonic, does everything between."""
+    F = fractions.Fraction
+    e = F(c["kFastSinError"]) * abs(F(hi))
+    return all(float(F(hi) + F(lo) + s * e) == hi for s in (1, -1))
+
+
+def near_the_edges(c: dict, hi: float) -> list:
+    """The estimates {hi, lo} (hi + lo rounding to hi) with lo among the
+    5 doubles about where lo + e2 or lo - e2 reaches a midpoint beside hi,
+    from 2 nearer hi to 2 farther: those the decision barely takes or
+    barely refuses (its verdict turns 1 to 3 doubles farther)."""
+    e2 = c["margin"] * c["kFastSinError"] * abs(hi)
+    los = []
+    for half_gap in ((math.nextafter(hi, math.inf) - hi) / 2,
+                     (math.nextafter(hi, -math.inf) - hi) / 2):
+        lo = half_gap - math.copysign(e2, half_gap)
+        for _ in range(2):
+            lo = math.nextafter(lo, -half_gap)
+        for _ in range(5):
+            if float(fractions.Fraction(hi) + fractions.Fraction(lo)) == hi:
+                los.append(lo)
+            lo = math.nextafter(lo, half_gap)
+    return los
+
+
 def check_model(command) -> None:
     c = constants()
     xs = set()
@@ -301,19 +357,44 @@ def check_model(command) -> None:
     done = subprocess.run(command, input="".join(bits(x) + "\n" for x in xs),
                           capture_output=True, text=True, check=True)
     lines = done.stdout.split()
-    if len(lines) != 2 * len(xs):
-        fail(f"{command[-1]} printed {len(lines)} values for {len(xs)} x")
+    if len(lines) != 3 * len(xs):
+        fail(f"{command[-1]} printed {len(lines)} values for {len(xs)} x, "
+             "where it prints hi, lo and the decision for each")
     evaluate = evaluator(c)
+    taken = {True: 0, False: 0}  # the estimates near the edges, by verdict
     for i, x in enumerate(xs):
         env = evaluate(x)
         for j, name in enumerate(("hi", "lo")):
             ours = bits(float(env[name]))
-            if ours != lines[2 * i + j]:
+            if ours != lines[3 * i + j]:
                 fail(f"at x = {x.hex()}: fast_sin's {name} has bits "
-                     f"{lines[2 * i + j]}, fast_sin.g's {ours}: the code "
+                     f"{lines[3 * i + j]}, fast_sin.g's {ours}: the code "
                      "and its model differ")
-    print(f"fast_sin.g gives fast_sin's hi and lo, bit for bit, at all "
-          f"{len(xs)} tabulated arguments in the domain, both signs")
+        hi, lo = float(env["hi"]), float(env["lo"])
+        if lines[3 * i + 2] != str(int(decides(c, hi, lo))):
+            fail(f"at x = {x.hex()}: fast_sin_decides gives "
+                 f"{lines[3 * i + 2]}, its model here the other: the code "
+                 "and its model differ")
+        # The decision's soundness: where it takes an estimate, every real
+        # within kFastSinError |hi| of hi + lo rounds to hi.  At fast_sin's
+        # own estimate, and at those it barely takes or refuses.
+        for j, estimate_lo in enumerate([lo] + near_the_edges(c, hi)):
+            verdict = decides(c, hi, estimate_lo)
+            if j > 0:
+                taken[verdict] += 1
+            if verdict and not sound(c, hi, estimate_lo):
+                fail(f"at hi = {hi.hex()}, lo = {estimate_lo.hex()}: "
+                     "fast_sin_decides takes the estimate, but a real within "
+                     "kFastSinError |hi| of hi + lo rounds to another double")
+    if not taken[True] or not taken[False]:
+        fail(f"of the estimates near the decision's edges, {taken[True]} "
+             f"taken and {taken[False]} refused: they do not straddle it")
+    print(f"fast_sin.g gives fast_sin's hi and lo, bit for bit, and "
+          f"fast_sin_decides' verdict, at all {len(xs)} tabulated arguments "
+          f"in the domain, both signs; each estimate the decision takes "
+          f"there, and {taken[True]} of {sum(taken.values())} near its edges "
+          f"(each tabulated hi, lo within 2 doubles of the margin's reach), "
+          f"has every real within kFastSinError |hi| rounding to hi")
 
 
 def main() -> None:
