@@ -200,12 +200,13 @@ def prove(gappa: str, sollya: str) -> None:
     rounding = {"TINY": c["kTiny"].hex(), "DOMAIN": c["kSinDomain"].hex(),
                 "METHOD_ERROR": method.hex(),
                 "FAST_SIN_ERROR": c["kFastSinError"].hex()}
-    jobs = [("rounding_error.g", rounding),
-            # The goal that must fail: a quarter of kFastSinError, below
-            # the error Gappa reaches.  A Gappa that proves it proves
-            # anything, as it does from contradictory hypotheses.
-            ("rounding_error.g", dict(rounding, FAST_SIN_ERROR=(
-                c["kFastSinError"] / 4).hex()))]
+    jobs = [
+        # The goal that must fail, first: a quarter of kFastSinError,
+        # below the error Gappa reaches.  A Gappa that proves it proves
+        # anything, as it does from contradictory hypotheses.
+        ("rounding_error.g",
+         dict(rounding, FAST_SIN_ERROR=(c["kFastSinError"] / 4).hex())),
+        ("rounding_error.g", rounding)]
     low = c["kTiny"]
     while low < c["kSinDomain"]:
         high = min(2 * low, c["kSinDomain"])
@@ -216,38 +217,27 @@ def prove(gappa: str, sollya: str) -> None:
         text, properties = asking_bounds(job[0], gappa_input(c, *job))
         return properties, *run([gappa], text)
 
-    # As many provers at once as this process may use CPUs.
-    cpus = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") \
-        else os.cpu_count() or 1
-    with concurrent.futures.ThreadPoolExecutor(cpus) as pool:
-        results = list(pool.map(attempt, jobs))
-    names = [f"{script} {' '.join(f'{k}={v}' for k, v in fill.items())}"
-             for script, fill in jobs]
-
-    for name, (_, status, out) in zip(names, results):
-        if not out.strip():
-            fail(f"gappa ({gappa}) printed nothing on {name} (status "
-                 f"{status}): silence is not a proof, Gappa prints the bound "
-                 "it reaches for each property asked")
-
-    # The goal that must fail: Gappa's own report that it could not prove
-    # exactly that property, and the bound it did reach, above the goal.
-    (goal, _, quarter), = results[1][0]
-    status, out = results[1][1:]
-    unproved = re.findall(r"^\s+BND\((.*)\), best: ", out, re.M)
-    best = reached(out).get(goal)
-    if status == 0 or "some properties were not satisfied" not in out \
-            or unproved != [goal] or best is None or max(map(abs, best)) <= quarter:
-        fail(f"gappa ({gappa}) did not refuse the goal it must not prove, "
-             f"{goal} within kFastSinError / 4 = {power(quarter)}, below "
-             f"the error it reaches (status {status}); it printed:\n"
-             f"{out.strip()}")
+    def refused(name, properties, status, out):
+        """Gappa's own report that it could not prove exactly that
+        property, and the bound it did reach, above the goal."""
+        (goal, _, quarter), = properties
+        unproved = re.findall(r"^\s+BND\((.*)\), best: ", out, re.M)
+        best = reached(out).get(goal)
+        if status == 0 or "some properties were not satisfied" not in out \
+                or unproved != [goal] or best is None \
+                or max(map(abs, best)) <= quarter:
+            fail(f"gappa ({gappa}) did not refuse the goal it must not "
+                 f"prove, {goal} within kFastSinError / 4 = "
+                 f"{power(quarter)}, below the error it reaches, on {name} "
+                 f"(status {status}); it printed:\n{out.strip()}")
+        return (f"and Gappa refused {goal} within kFastSinError / 4, "
+                f"[{power(-quarter)}, {power(quarter)}]: it reached "
+                f"[{power(best[0])}, {power(best[1])}]")
 
     lines = {}
-    for index, (name, (properties, status, out)) in enumerate(
-            zip(names, results)):
-        if index == 1:
-            continue
+
+    def proved(name, properties, status, out):
+        """Gappa's bound reached for each property, inside the goal."""
         bounds = reached(out)
         extra = [line for line in out.splitlines()
                  if line.strip() and line != "Results:"
@@ -261,18 +251,37 @@ def prove(gappa: str, sollya: str) -> None:
                 fail(f"gappa ({gappa}) did not show {expression} in "
                      f"[{power(a)}, {power(b)}] on {name}; it printed:\n"
                      f"{out.strip()}")
-            if (jobs[index][0], expression) in lines:
-                _, _, was_low, was_high = lines[jobs[index][0], expression]
-                low, high = min(low, was_low), max(high, was_high)
-            lines[jobs[index][0], expression] = (a, b, low, high)
+            key = (name.split()[0], expression)
+            if key in lines:
+                low, high = min(low, lines[key][2]), max(high, lines[key][3])
+            lines[key] = (a, b, low, high)
+
+    # As many provers at once as this process may use CPUs; each result
+    # checked as it comes, in order, and the rest dropped at the first
+    # that fails.
+    cpus = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") \
+        else os.cpu_count() or 1
+    pool = concurrent.futures.ThreadPoolExecutor(cpus)
+    try:
+        for index, ((script, fill), (properties, status, out)) in enumerate(
+                zip(jobs, pool.map(attempt, jobs))):
+            name = f"{script} {' '.join(f'{k}={v}' for k, v in fill.items())}"
+            if not out.strip():
+                fail(f"gappa ({gappa}) printed nothing on {name} (status "
+                     f"{status}): silence is not a proof, Gappa prints the "
+                     "bound it reaches for each property asked")
+            if index == 0:
+                refusal = refused(name, properties, status, out)
+            else:
+                proved(name, properties, status, out)
+    finally:
+        pool.shutdown(cancel_futures=True)
     print(f"Gappa's bounds reached, each within its goal (preconditions.g: "
           f"over all {len(jobs) - 2} binades of [kTiny, kSinDomain]):")
     for (script, expression), (a, b, low, high) in lines.items():
         print(f"  {script}: {expression} in [{power(low)}, {power(high)}], "
               f"goal [{power(a)}, {power(b)}]")
-    print(f"and Gappa refused {goal} within kFastSinError / 4, "
-          f"[{power(-quarter)}, {power(quarter)}]: it reached "
-          f"[{power(best[0])}, {power(best[1])}]")
+    print(refusal)
 
 
 def evaluator(c: dict):
@@ -326,9 +335,9 @@ def sound(c: dict, hi: float, lo: float) -> bool:
 
 def near_the_edges(c: dict, hi: float) -> list:
     """The estimates {hi, lo} (hi + lo rounding to hi) with lo among the
-    5 doubles about where lo + e2 or lo - e2 reaches a midpoint beside hi,
-    from 2 nearer hi to 2 farther: those the decision barely takes or
-    barely refuses (its verdict turns 1 to 3 doubles farther)."""
+    5 doubles about where lo + e2 or lo - e2 reaches the midpoint beside
+    hi on that side, from 2 nearer hi to 2 farther: those the decision
+    barely takes or barely refuses, its verdict turning among them."""
     e2 = c["margin"] * c["kFastSinError"] * abs(hi)
     los = []
     for half_gap in ((math.nextafter(hi, math.inf) - hi) / 2,
