@@ -31,7 +31,7 @@ namespace vemo {
 //   kFastSinError itself;
 // - the preconditions of fast_sin's error-free steps (each quick_two_sum's
 //   operands apart, no partial product of two_prod underflowing), per
-//   binade of [kTiny, kSinDomain].
+//   binade of [kTiny, kSinDomain];
 // - fast_sin_decides' soundness, checked exactly rather than proven in
 //   general: where hi + (lo - e2) and hi + (lo + e2) both round to hi,
 //   every real within kFastSinError |hi| of hi + lo rounds to hi.
