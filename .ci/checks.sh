@@ -120,7 +120,7 @@ expect_same_file() {
 # How many tests the native build has.  Its list is the reference that every
 # row's expectation starts from: a row names what it expects skipped, and
 # why, and every other test of the list must pass.
-native_tests=89
+native_tests=90
 ci_reference="$ci_logs/reference-tests.tsv"
 
 # The tests that CI expects everywhere: the list of the native test build

@@ -84,3 +84,32 @@ control "wasm32_runs" "a launcher that drops the exit status" \
 control "wasm32_out_of_memory" "vemo.wasm, which has memory enough" \
   "too little memory: status 0, not 134 (a trap)" \
   wasm32_control wasm32_enough_memory
+
+# The sine's proof (vemo_sine_proof runs prove.py prove): it passes only on
+# the provers' own output, Sollya's one number and, for each property,
+# Gappa's bound reached within the goal, and on Gappa refusing the goal
+# that must fail.
+control "vemo_sine_proof" "a fake gappa that exits 0 and prints nothing (/bin/true)" \
+  "prove.py: gappa (/bin/true) printed nothing on rounding_error.g" \
+  python3 src/math/proof/prove.py prove --gappa /bin/true --sollya sollya
+control "vemo_sine_proof" "a fake sollya that exits 0 and prints nothing (/bin/true)" \
+  "prove.py: sollya (/bin/true) gave no method error (status 0), where its output must be one number; it printed: nothing" \
+  python3 src/math/proof/prove.py prove --gappa gappa --sollya /bin/true
+control "vemo_sine_proof" "a gappa that proves anything, the goal that must fail too (contradictory hypotheses)" \
+  "did not refuse the goal it must not prove, (hi + lo - SX) / hi within kFastSinError / 4" \
+  python3 src/math/proof/prove.py prove --gappa .ci/controls/gappa_proving_anything --sollya sollya
+control "vemo_sine_proof" "a goal below the error Gappa reaches (kFastSinError cut to 2^-70)" \
+  "did not prove what rounding_error.g" \
+  .ci/controls/sine_bound_below_reach
+
+# The fast path's decision at its margin, with a quarter of its margin
+# (e2 = 0.5 kFastSinError |hi|): it decides estimates whose midpoint lies
+# within the error.  The margin test, and the model check's exact
+# soundness check, which takes the margin from sine.cpp.
+control "SinePaths.DecisionHandsOverEveryMidpointWithinTheError" \
+  "sine.cpp's margin cut to a quarter" \
+  "e from hi + lo, so the estimate must be handed over" \
+  .ci/controls/sine_margin_quartered test
+control "vemo_sine_model" "sine.cpp's margin cut to a quarter" \
+  "fast_sin_decides takes the estimate, but a real within kFastSinError |hi| of hi + lo rounds to another double" \
+  .ci/controls/sine_margin_quartered model

@@ -1,7 +1,8 @@
 // fast_sin's hi and lo for src/math/proof/prove.py, which compares them
 // with its model's: reads one argument a line as the 16 hexadecimal digits
-// of its bits, and writes hi's and lo's bits the same way, one a line.
-// Bits, not %a, so that every C library prints them alike.
+// of its bits, and writes hi's and lo's bits the same way, one a line, and
+// then 1 or 0, whether fast_sin_decides takes that estimate.  Bits, not %a,
+// so that every C library prints them alike.
 
 #include <cinttypes>
 #include <cstdint>
@@ -35,8 +36,8 @@ int main() {
     double x = 0.0;
     std::memcpy(&x, &b, sizeof x);
     const vemo::DoubleDouble r = vemo::fast_sin(x);
-    std::printf("%016" PRIx64 "\n%016" PRIx64 "\n", to_bits(r.hi),
-                to_bits(r.lo));
+    std::printf("%016" PRIx64 "\n%016" PRIx64 "\n%d\n", to_bits(r.hi),
+                to_bits(r.lo), vemo::fast_sin_decides(r) ? 1 : 0);
   }
   return std::ferror(stdin) != 0 || std::ferror(stdout) != 0 ||
                  std::fflush(stdout) != 0

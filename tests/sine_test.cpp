@@ -244,6 +244,65 @@ TEST(SinePaths, NearMidpointArgumentsTakeTheExactStage) {
   EXPECT_GE(nearest, 16) << "the table lost its nearest cases";
 }
 
+// The decision at its margin, on constructed estimates rather than real
+// arguments (fast_sin's errors lie so far inside its bound that no
+// argument brings a midpoint near the margin's edge).  With e =
+// kFastSinError |hi|, sin x may lie anywhere within e of hi + lo: an
+// estimate whose nearest midpoint between doubles lies within e of hi + lo
+// must be handed over, however near the edge, and one whose midpoint lies
+// beyond 2e, the margin the decision takes, must be decided.  The midpoint
+// on either side of hi, at half the spacing there (a quarter of hi's ulp
+// below a power of two), at several binades of the sines fast_sin returns,
+// both signs.
+TEST(SinePaths, DecisionHandsOverEveryMidpointWithinTheError) {
+  const double magnitudes[] = {
+      0x1.0000000000001p-26,  // just above sin(kTiny)
+      0x1.5555555555555p-20,  //
+      0x1.921fb54442d18p-14,  //
+      0x1.6a09e667f3bcdp-7,   //
+      0x1.0p-1,               // a power of two: narrower spacing below
+      0x1.6a09e667f3bcdp-1,   //
+      0x1.c8b3bcd1e5e17p-1,   // near sin(1.1), the largest
+  };
+  struct Distance {
+    double in_e;  // the midpoint's distance from hi + lo, in units of e
+    bool decided;
+  };
+  const Distance distances[] = {
+      {1.0 - 0x1p-12, false},  // just inside the error
+      {0.5, false},            //
+      {0.0, false},            // hi + lo on the midpoint itself
+      {2.0 + 0x1p-12, true},   // just beyond the margin
+      {3.0, true},             //
+      {64.0, true},            //
+  };
+  for (const double magnitude : magnitudes) {
+    const double e = vemo::kFastSinError * magnitude;  // exact: a power of two
+    const double ulp = std::nextafter(magnitude, INFINITY) - magnitude;
+    for (const double side : {1.0, -1.0}) {  // the midpoint above, below
+      const double half_spacing =
+          side < 0 && magnitude == std::exp2(std::ilogb(magnitude)) ? ulp / 4
+                                                                    : ulp / 2;
+      for (const Distance& d : distances) {
+        const double lo = side * (half_spacing - d.in_e * e);
+        // The distance as built, exactly (Sterbenz: half_spacing and |lo|
+        // lie within a factor of two), on its side of e and of 2e.
+        const double built = half_spacing - side * lo;
+        ASSERT_TRUE(d.decided ? built > 2.0 * e : built < e)
+            << std::hexfloat << magnitude << " " << lo;
+        for (const double sign : {1.0, -1.0}) {
+          const vemo::DoubleDouble estimate{sign * magnitude, sign * lo};
+          EXPECT_EQ(vemo::fast_sin_decides(estimate), d.decided)
+              << "{" << std::hexfloat << estimate.hi << ", " << estimate.lo
+              << "}: its nearest midpoint lies " << std::defaultfloat
+              << built / e << " e from hi + lo, so the estimate must be "
+              << (d.decided ? "decided" : "handed over");
+        }
+      }
+    }
+  }
+}
+
 // Everywhere else the fast path decides: at every grid point the run uses,
 // and at every tabulated argument farther than 2^-10 ulp from a midpoint,
 // a distance its bound (2^-68 relative, at most 2^-15 ulp) never reaches.

@@ -179,7 +179,10 @@ DoubleDouble fast_sin(double x) {
 // everything between.  The ends are formed as hi + (lo -/+ 2e): |lo| + 2e
 // is below 2^-52 |hi| (|lo| <= 2^-53 |hi|, 2e = 2^-67 |hi|), so lo -/+ 2e
 // rounds by at most 2^-105 |hi|, far less than the extra e, and the sums
-// tested lie beyond the true ends.
+// tested lie beyond the true ends.  proof/prove.py reads this function,
+// its margin 2.0 included, for vemo_sine_model, which checks that
+// conclusion exactly at the tabulated arguments and at the estimates
+// nearest the edges where the tests turn.
 bool fast_sin_decides(DoubleDouble estimate) {
   const double e2 = 2.0 * kFastSinError * std::fabs(estimate.hi);  // exact
   return estimate.hi + (estimate.lo + e2) == estimate.hi &&

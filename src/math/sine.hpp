@@ -31,13 +31,28 @@ namespace vemo {
 //   kFastSinError itself;
 // - the preconditions of fast_sin's error-free steps (each quick_two_sum's
 //   operands apart, no partial product of two_prod underflowing), per
-//   binade of [kTiny, kSinDomain].
+//   binade of [kTiny, kSinDomain];
+// - fast_sin_decides' soundness, checked exactly rather than proven in
+//   general: where hi + (lo - e2) and hi + (lo + e2) both round to hi,
+//   every real within kFastSinError |hi| of hi + lo rounds to hi.
+//   vemo_sine_model checks it with rational arithmetic, the margin read
+//   from sine.cpp, at fast_sin's estimate for every tabulated argument
+//   and, for each of their his, at the 10 estimates whose lo lies within
+//   two doubles of where lo + e2 or lo - e2 reaches the midpoint beside
+//   hi, where the verdict turns; and it compares the compiled decision's
+//   verdicts with its own.  (With the margin at 1.0 instead of 2.0 it
+//   fails: the check is that tight.)
 // On paper, in sine.cpp, each with the tests that would catch it broken:
 // - stage 1's argument (CorrectlyRoundedSin.IsExactWhereTheSineIsTiny, and
 //   the tables' arguments either side of kTiny in SineTable);
-// - fast_sin_decides' argument that rounding lo -/+ 2e stays beyond the
-//   error's ends (SineTable.EveryStageRoundsCorrectly compares each decided
-//   hi with the reference; SinePaths.NearMidpointArgumentsTakeTheExactStage
+// - fast_sin_decides' argument for every other estimate, his not in the
+//   tables and los away from the edges: that rounding lo -/+ 2e stays
+//   beyond the error's ends
+//   (SinePaths.DecisionHandsOverEveryMidpointWithinTheError at constructed
+//   estimates whose midpoint lies just inside the error, which must be
+//   handed over, or beyond twice it, which must be decided, at seven
+//   binades; SineTable.EveryStageRoundsCorrectly compares each decided hi
+//   with the reference; SinePaths.NearMidpointArgumentsTakeTheExactStage
 //   that the nearest cases are handed over);
 // - the exact stage's truncation invariant and tail bound (sin |x| lies
 //   strictly inside the interval: SineTable.ExactStageIntervalHoldsTheSine

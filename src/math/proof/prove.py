@@ -3,12 +3,20 @@
 
     prove.py prove --gappa GAPPA --sollya SOLLYA
         method_error.sollya, then rounding_error.g and, for each of the 27
-        binades of [kTiny, kSinDomain], preconditions.g; fails on any
-        status but 0 and on any warning.
+        binades of [kTiny, kSinDomain], preconditions.g.  Passes only on
+        the provers' own evidence: Sollya's one number, and for each
+        property of each goal the bound Gappa reports reaching, inside the
+        goal; and Gappa must refuse rounding_error.g's goal at a quarter
+        of kFastSinError, below the error it reaches.  Fails on silence,
+        on any status but 0 (but the refusal's) and on any warning.
     prove.py model PROGRAM [LAUNCHER...]
         evaluates fast_sin.g's assignments exactly at every tabulated
         argument and compares hi and lo, bit for bit, with those of the
-        compiled fast_sin that PROGRAM (tests/fast_sin_values.cpp) prints.
+        compiled fast_sin that PROGRAM (tests/fast_sin_values.cpp) prints,
+        and fast_sin_decides' verdict on it; and checks, exactly, that
+        where the decision takes an estimate every real within
+        kFastSinError |hi| of hi + lo rounds to hi: at each tabulated
+        argument's estimate and at those near the decision's edges.
 
 Both first read the constants out of sine.cpp and sine.hpp, so that what
 is proven is what the code has, and check that each coefficient is the
@@ -57,6 +65,18 @@ def constants() -> dict:
         found = re.search(rf"constexpr double {name} = ([^;]+);", hpp)
         text = found.group(1)
         c[name] = float.fromhex(text) if "0x" in text else float(text)
+    # fast_sin_decides, whose margin e2 = margin kFastSinError |hi| the
+    # model check takes from here.
+    decision = re.search(
+        r"bool fast_sin_decides\(DoubleDouble estimate\) \{\s*"
+        r"const double e2 = (\d+\.\d*) \* kFastSinError \* "
+        r"std::fabs\(estimate\.hi\);[^\n]*\s*"
+        r"return estimate\.hi \+ \(estimate\.lo \+ e2\) == estimate\.hi &&\s*"
+        r"estimate\.hi \+ \(estimate\.lo - e2\) == estimate\.hi;\s*\}", cpp)
+    if not decision:
+        fail("sine.cpp's fast_sin_decides is not hi + (lo -/+ e2) against hi "
+             "with e2 = margin * kFastSinError * |hi|, as the model has it")
+    c["margin"] = float(decision.group(1))
     for k in range(1, 12):
         exact = fractions.Fraction((-1) ** k, math.factorial(2 * k + 1))
         hi = float(exact)  # correctly rounded
@@ -76,14 +96,11 @@ def definitions(c: dict, language: str) -> str:
                    for name, value in c.items() if name.startswith("a"))
 
 
-def run(command, text: str) -> str:
-    """Runs a prover on text; fails on a status but 0 or any warning."""
+def run(command, text: str):
+    """Runs a prover on text: its status and all it printed."""
     done = subprocess.run(command, input=text, capture_output=True,
                           text=True, check=False)
-    out = done.stdout + done.stderr
-    if done.returncode != 0 or re.search(r"warning|error", out, re.I):
-        fail(f"{command[0]} failed (status {done.returncode}):\n{out}")
-    return out
+    return done.returncode, done.stdout + done.stderr
 
 
 def model() -> str:
@@ -104,37 +121,167 @@ def gappa_input(c: dict, script: str, fill: dict) -> str:
     return definitions(c, "gappa") + model() + text + hints
 
 
+def comments_blanked(text: str) -> str:
+    return re.sub(r"#[^\n]*", lambda m: " " * len(m.group()), text)
+
+
+def number(text: str) -> fractions.Fraction:
+    """A bound as the scripts write it (hexadecimal or an integer)."""
+    text = text.strip()
+    return fractions.Fraction(float.fromhex(text)) if "0x" in text \
+        else fractions.Fraction(int(text))
+
+
+def asking_bounds(script: str, text: str):
+    """text's goal, each of whose properties is `E in [a, b]`, with each E
+    also asked as `E in ?`: Gappa prints nothing for a property it proves,
+    but the bound it reaches for a question.  Returns the text and the
+    properties as (E, a, b)."""
+    goals = list(re.finditer(r"->([^{}]*)\}", comments_blanked(text)))
+    if len(goals) != 1:
+        fail(f"{script}: {len(goals)} goals, where one is expected")
+    properties = []
+    for part in goals[0].group(1).split("/\\"):
+        found = re.fullmatch(r"\s*(.*?)\s+in\s+\[([^,\]]+),([^\]]+)\]\s*",
+                             part, re.S)
+        if not found:
+            fail(f"{script}: not a property E in [a, b]: {part.strip()}")
+        properties.append((" ".join(found.group(1).split()),
+                           number(found.group(2)), number(found.group(3))))
+    end = goals[0].end() - 1  # the goal's closing brace
+    asked = "".join(f" /\\ {e} in ?" for e, _, _ in properties)
+    return text[:end] + asked + "\n" + text[end:], properties
+
+
+def gappa_number(text: str) -> fractions.Fraction:
+    """One of Gappa's exact numbers: an integer, or m b e for m 2^e."""
+    found = re.fullmatch(r"(-?\d+)(?:b([-+]?\d+))?", text)
+    if not found:
+        fail(f"gappa printed a bound that is not a number: {text}")
+    return fractions.Fraction(int(found.group(1))) \
+        * fractions.Fraction(2) ** int(found.group(2) or 0)
+
+
+def reached(out: str) -> dict:
+    """The bounds Gappa printed after Results:, by expression."""
+    bounds = {}
+    approximation = r"(?: \{[^}]*\})?"
+    for found in re.finditer(rf"^  (.*) in \[(\S+){approximation}, "
+                             rf"(\S+){approximation}\]$", out, re.M):
+        bounds[found.group(1)] = (gappa_number(found.group(2)),
+                                  gappa_number(found.group(3)))
+    return bounds
+
+
+def power(v: fractions.Fraction) -> str:
+    return "0" if v == 0 else \
+        f"{'-' if v < 0 else ''}2^{math.log2(abs(v)):.2f}"
+
+
 def prove(gappa: str, sollya: str) -> None:
     c = constants()
     domain = {"tiny": c["kTiny"], "domain": c["kSinDomain"]}
-    out = run([sollya], definitions(c, "sollya") + "".join(
+    status, out = run([sollya], definitions(c, "sollya") + "".join(
         f"{k} = {v.hex()}!;\n" for k, v in domain.items())
         + (HERE / "method_error.sollya").read_text(encoding="utf-8"))
-    method = re.findall(HEX, out)
-    if not method:
-        fail(f"no bound in sollya's output:\n{out}")
-    method = float.fromhex(method[-1])
+    # Its one line must be the bound: a warning, an error or nothing fails.
+    found = re.fullmatch(rf"\s*({HEX})\s*", out)
+    if status != 0 or not found:
+        fail(f"sollya ({sollya}) gave no method error (status {status}), "
+             f"where its output must be one number; it printed: "
+             f"{out.strip() or 'nothing'}")
+    method = float.fromhex(found.group(1))
+    if not 0 < method < c["kFastSinError"]:
+        fail(f"sollya ({sollya}) gave the method error {method!r}, outside "
+             "(0, kFastSinError)")
     print(f"method error (Sollya): {method:.3g} = 2^{math.log2(method):.2f}",
           flush=True)
 
-    jobs = [("rounding_error.g", {
-        "TINY": c["kTiny"].hex(), "DOMAIN": c["kSinDomain"].hex(),
-        "METHOD_ERROR": method.hex(),
-        "FAST_SIN_ERROR": c["kFastSinError"].hex()})]
+    rounding = {"TINY": c["kTiny"].hex(), "DOMAIN": c["kSinDomain"].hex(),
+                "METHOD_ERROR": method.hex(),
+                "FAST_SIN_ERROR": c["kFastSinError"].hex()}
+    jobs = [
+        # The goal that must fail, first: a quarter of kFastSinError,
+        # below the error Gappa reaches.  A Gappa that proves it proves
+        # anything, as it does from contradictory hypotheses.
+        ("rounding_error.g",
+         dict(rounding, FAST_SIN_ERROR=(c["kFastSinError"] / 4).hex())),
+        ("rounding_error.g", rounding)]
     low = c["kTiny"]
     while low < c["kSinDomain"]:
         high = min(2 * low, c["kSinDomain"])
         jobs.append(("preconditions.g", {"LOW": low.hex(), "HIGH": high.hex()}))
         low = high
-    with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
-        outs = list(pool.map(
-            lambda job: run([gappa], gappa_input(c, *job)), jobs))
-    for (script, fill), out in zip(jobs, outs):
-        if out.strip():
-            fail(f"gappa on {script} {fill} printed:\n{out}")
-    print(f"fast_sin within kFastSinError = "
-          f"2^{math.log2(c['kFastSinError']):g} of sin x (Gappa), and its "
-          f"error-free steps exact in each of {len(jobs) - 1} binades")
+
+    def attempt(job):
+        text, properties = asking_bounds(job[0], gappa_input(c, *job))
+        return properties, *run([gappa], text)
+
+    def refused(name, properties, status, out):
+        """Gappa's own report that it could not prove exactly that
+        property, and the bound it did reach, above the goal."""
+        (goal, _, quarter), = properties
+        unproved = re.findall(r"^\s+BND\((.*)\), best: ", out, re.M)
+        best = reached(out).get(goal)
+        if status == 0 or "some properties were not satisfied" not in out \
+                or unproved != [goal] or best is None \
+                or max(map(abs, best)) <= quarter:
+            fail(f"gappa ({gappa}) did not refuse the goal it must not "
+                 f"prove, {goal} within kFastSinError / 4 = "
+                 f"{power(quarter)}, below the error it reaches, on {name} "
+                 f"(status {status}); it printed:\n{out.strip()}")
+        return (f"and Gappa refused {goal} within kFastSinError / 4, "
+                f"[{power(-quarter)}, {power(quarter)}]: it reached "
+                f"[{power(best[0])}, {power(best[1])}]")
+
+    lines = {}
+
+    def proved(name, properties, status, out):
+        """Gappa's bound reached for each property, inside the goal."""
+        bounds = reached(out)
+        extra = [line for line in out.splitlines()
+                 if line.strip() and line != "Results:"
+                 and not re.match(r"  .* in \[", line)]
+        if status != 0 or extra:
+            fail(f"gappa ({gappa}) did not prove what {name} claims, or "
+                 f"warned (status {status}):\n{out.strip()}")
+        for expression, a, b in properties:
+            low, high = bounds.get(expression, (None, None))
+            if low is None or not a <= low <= high <= b:
+                fail(f"gappa ({gappa}) did not show {expression} in "
+                     f"[{power(a)}, {power(b)}] on {name}; it printed:\n"
+                     f"{out.strip()}")
+            key = (name.split()[0], expression)
+            if key in lines:
+                low, high = min(low, lines[key][2]), max(high, lines[key][3])
+            lines[key] = (a, b, low, high)
+
+    # As many provers at once as this process may use CPUs; each result
+    # checked as it comes, in order, and the rest dropped at the first
+    # that fails.
+    cpus = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") \
+        else os.cpu_count() or 1
+    pool = concurrent.futures.ThreadPoolExecutor(cpus)
+    try:
+        for index, ((script, fill), (properties, status, out)) in enumerate(
+                zip(jobs, pool.map(attempt, jobs))):
+            name = f"{script} {' '.join(f'{k}={v}' for k, v in fill.items())}"
+            if not out.strip():
+                fail(f"gappa ({gappa}) printed nothing on {name} (status "
+                     f"{status}): silence is not a proof, Gappa prints the "
+                     "bound it reaches for each property asked")
+            if index == 0:
+                refusal = refused(name, properties, status, out)
+            else:
+                proved(name, properties, status, out)
+    finally:
+        pool.shutdown(cancel_futures=True)
+    print(f"Gappa's bounds reached, each within its goal (preconditions.g: "
+          f"over all {len(jobs) - 2} binades of [kTiny, kSinDomain]):")
+    for (script, expression), (a, b, low, high) in lines.items():
+        print(f"  {script}: {expression} in [{power(low)}, {power(high)}], "
+              f"goal [{power(a)}, {power(b)}]")
+    print(refusal)
 
 
 def evaluator(c: dict):
@@ -165,6 +312,46 @@ def bits(v: float) -> str:
     return f"{struct.unpack('<Q', struct.pack('<d', v))[0]:016x}"
 
 
+def decides(c: dict, hi: float, lo: float) -> bool:
+    """fast_sin_decides as sine.cpp has it, each operation rounded:
+    e2 = margin kFastSinError |hi|, then hi + (lo + e2) and hi + (lo - e2)
+    against hi."""
+    F = fractions.Fraction
+
+    def R(v):
+        return F(float(v))
+    e2 = R(R(F(c["margin"]) * F(c["kFastSinError"])) * abs(F(hi)))
+    return all(R(F(hi) + R(F(lo) + s * e2)) == F(hi) for s in (1, -1))
+
+
+def sound(c: dict, hi: float, lo: float) -> bool:
+    """Whether every real within kFastSinError |hi| of hi + lo rounds to
+    hi: both ends do (float() of a Fraction rounds correctly), and so,
+    rounding being monotonic, does everything between."""
+    F = fractions.Fraction
+    e = F(c["kFastSinError"]) * abs(F(hi))
+    return all(float(F(hi) + F(lo) + s * e) == hi for s in (1, -1))
+
+
+def near_the_edges(c: dict, hi: float) -> list:
+    """The estimates {hi, lo} (hi + lo rounding to hi) with lo among the
+    5 doubles about where lo + e2 or lo - e2 reaches the midpoint beside
+    hi on that side, from 2 nearer hi to 2 farther: those the decision
+    barely takes or barely refuses, its verdict turning among them."""
+    e2 = c["margin"] * c["kFastSinError"] * abs(hi)
+    los = []
+    for half_gap in ((math.nextafter(hi, math.inf) - hi) / 2,
+                     (math.nextafter(hi, -math.inf) - hi) / 2):
+        lo = half_gap - math.copysign(e2, half_gap)
+        for _ in range(2):
+            lo = math.nextafter(lo, -half_gap)
+        for _ in range(5):
+            if float(fractions.Fraction(hi) + fractions.Fraction(lo)) == hi:
+                los.append(lo)
+            lo = math.nextafter(lo, half_gap)
+    return los
+
+
 def check_model(command) -> None:
     c = constants()
     xs = set()
@@ -179,19 +366,44 @@ def check_model(command) -> None:
     done = subprocess.run(command, input="".join(bits(x) + "\n" for x in xs),
                           capture_output=True, text=True, check=True)
     lines = done.stdout.split()
-    if len(lines) != 2 * len(xs):
-        fail(f"{command[-1]} printed {len(lines)} values for {len(xs)} x")
+    if len(lines) != 3 * len(xs):
+        fail(f"{command[-1]} printed {len(lines)} values for {len(xs)} x, "
+             "where it prints hi, lo and the decision for each")
     evaluate = evaluator(c)
+    taken = {True: 0, False: 0}  # the estimates near the edges, by verdict
     for i, x in enumerate(xs):
         env = evaluate(x)
         for j, name in enumerate(("hi", "lo")):
             ours = bits(float(env[name]))
-            if ours != lines[2 * i + j]:
+            if ours != lines[3 * i + j]:
                 fail(f"at x = {x.hex()}: fast_sin's {name} has bits "
-                     f"{lines[2 * i + j]}, fast_sin.g's {ours}: the code "
+                     f"{lines[3 * i + j]}, fast_sin.g's {ours}: the code "
                      "and its model differ")
-    print(f"fast_sin.g gives fast_sin's hi and lo, bit for bit, at all "
-          f"{len(xs)} tabulated arguments in the domain, both signs")
+        hi, lo = float(env["hi"]), float(env["lo"])
+        if lines[3 * i + 2] != str(int(decides(c, hi, lo))):
+            fail(f"at x = {x.hex()}: fast_sin_decides gives "
+                 f"{lines[3 * i + 2]}, its model here the other: the code "
+                 "and its model differ")
+        # The decision's soundness: where it takes an estimate, every real
+        # within kFastSinError |hi| of hi + lo rounds to hi.  At fast_sin's
+        # own estimate, and at those it barely takes or refuses.
+        for j, estimate_lo in enumerate([lo] + near_the_edges(c, hi)):
+            verdict = decides(c, hi, estimate_lo)
+            if j > 0:
+                taken[verdict] += 1
+            if verdict and not sound(c, hi, estimate_lo):
+                fail(f"at hi = {hi.hex()}, lo = {estimate_lo.hex()}: "
+                     "fast_sin_decides takes the estimate, but a real within "
+                     "kFastSinError |hi| of hi + lo rounds to another double")
+    if not taken[True] or not taken[False]:
+        fail(f"of the estimates near the decision's edges, {taken[True]} "
+             f"taken and {taken[False]} refused: they do not straddle it")
+    print(f"fast_sin.g gives fast_sin's hi and lo, bit for bit, and "
+          f"fast_sin_decides' verdict, at all {len(xs)} tabulated arguments "
+          f"in the domain, both signs; each estimate the decision takes "
+          f"there, and {taken[True]} of {sum(taken.values())} near its edges "
+          f"(each tabulated hi, lo within 2 doubles of the margin's reach), "
+          f"has every real within kFastSinError |hi| rounding to hi")
 
 
 def main() -> None:
