@@ -10,3 +10,39 @@
 control "controls_summary" "a control whose check cannot fail (true)" \
   "1 of 1 controls did not hold: true (cannot fail)" \
   bash -c 'source .ci/checks.sh && control true "cannot fail" - true && controls_summary'
+
+# The code apart from data (expect_code_apart_from_data, which the readme
+# row's release run calls), on a small static C program whose read-only
+# table bench/startup_layout's linker script places as it places .rodata's
+# start-up part.  probe_code_apart HOW [FLAGS...] links it first as the
+# generator writes the script, which must pass, then with the script as
+# HOW says ("without-address": without the addresses the generator gives,
+# as the layout was first written) and the link flags given.
+probe_code_apart() {
+  probe_dir=$(mktemp -d)
+  trap 'rm -rf "$probe_dir"' EXIT
+  printf '%s\n' '__attribute__((section(".rodata.probe"))) const char table[4096] = {1};' \
+    'int main(void) { return table[0] - 1; }' >"$probe_dir/probe.c"
+  probe_link as-written
+  probe_link "$@"
+}
+probe_link() {
+  python3 - "$1" >"$probe_dir/layout.ld" <<'EOF'
+import importlib.machinery, importlib.util, sys
+loader = importlib.machinery.SourceFileLoader("startup_layout", "bench/startup_layout")
+layout = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
+loader.exec_module(layout)
+if sys.argv[1] == "without-address":
+    layout.ADDRESS.clear()
+print(layout.linker_script({".rodata": ["*(.rodata.probe)"]}), end="")
+EOF
+  cc -O2 -static -o "$probe_dir/probe" "$probe_dir/probe.c" "-Wl,-T,$probe_dir/layout.ld" "${@:2}"
+  "$probe_dir/probe"
+  expect_code_apart_from_data "$probe_dir/probe"
+}
+control expect_code_apart_from_data "the start-up read-only data inserted before .rodata without an address" \
+  "holds .rodata.vemo_startup, data, not code (flags A)" probe_code_apart without-address
+control expect_code_apart_from_data "one segment for code, headers and read-only data (-z noseparate-code)" \
+  "holds .note.gnu.property, data, not code (flags A)" probe_code_apart as-written -Wl,-z,noseparate-code
+control expect_code_apart_from_data "an executable stack (-z execstack)" \
+  "(GNU_STACK) is writable and executable" probe_code_apart as-written -Wl,-z,execstack
