@@ -46,3 +46,16 @@ control expect_code_apart_from_data "one segment for code, headers and read-only
   "holds .note.gnu.property, data, not code (flags A)" probe_code_apart as-written -Wl,-z,noseparate-code
 control expect_code_apart_from_data "an executable stack (-z execstack)" \
   "(GNU_STACK) is writable and executable" probe_code_apart as-written -Wl,-z,execstack
+
+# The page faults (bench/run --faults, the bench-faults row), against a
+# benchmarks page that states fewer than the start-up layout gives.
+faults_over_page() {
+  faults_page=$(mktemp)
+  trap 'rm -f "$faults_page"' EXIT
+  printf '%s\n' '<!-- bench/run --faults -->' \
+    'A run of the release vemo takes at most 1 page faults in that state.' >"$faults_page"
+  VEMO_BENCHMARKS_PAGE=$faults_page bench/run --faults
+}
+control "bench/run --faults" "a page stating 1 page fault a run" \
+  "bench/startup_layout --check says whether a run faults outside cmake/startup_layout.ld, and bench/startup_layout writes it anew" \
+  faults_over_page
