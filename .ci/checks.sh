@@ -229,7 +229,7 @@ for section in flags:
 for problem in problems:
     print(f"{binary}: {problem}", file=sys.stderr)
 if problems:
-    sys.exit(f"{binary}: code not apart from data ({len(problems)} problems)")
+    sys.exit(f"{binary}: code not apart from data, as the lines above say")
 print(f"{binary}: code apart from data, its one read-execute segment holding "
       + " ".join(held[code[0]]))
 EOF

@@ -13,16 +13,20 @@ control "controls_summary" "a control whose check cannot fail (true)" \
 
 # The code apart from data (expect_code_apart_from_data, which the readme
 # row's release run calls), on a small static C program whose read-only
-# table bench/startup_layout's linker script places as it places .rodata's
-# start-up part.  probe_code_apart HOW [FLAGS...] links it first as the
-# generator writes the script, which must pass, then with the script as
-# HOW says ("without-address": without the addresses the generator gives,
-# as the layout was first written) and the link flags given.
+# table and relocated pointer bench/startup_layout's linker script places
+# as it places the start-up parts of .rodata and .data.rel.ro.
+# probe_code_apart HOW [FLAGS...] links it first as the generator writes
+# the script, which must pass, then with the script as HOW says
+# ("without-address": without the addresses the generator gives, as the
+# layout was first written; "data.rel.ro-after-data": that section
+# inserted after .data, out of the read-only-after-relocation segment) and
+# the link flags given.
 probe_code_apart() {
   probe_dir=$(mktemp -d)
   trap 'rm -rf "$probe_dir"' EXIT
   printf '%s\n' '__attribute__((section(".rodata.probe"))) const char table[4096] = {1};' \
-    'int main(void) { return table[0] - 1; }' >"$probe_dir/probe.c"
+    '__attribute__((section(".data.rel.ro.probe"))) const char *const start = table;' \
+    'int main(void) { return start[0] - 1; }' >"$probe_dir/probe.c"
   probe_link as-written
   probe_link "$@"
 }
@@ -34,7 +38,11 @@ layout = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.
 loader.exec_module(layout)
 if sys.argv[1] == "without-address":
     layout.ADDRESS.clear()
-print(layout.linker_script({".rodata": ["*(.rodata.probe)"]}), end="")
+script = layout.linker_script({".rodata": ["*(.rodata.probe)"],
+                               ".data.rel.ro": ["*(.data.rel.ro.probe)"]})
+if sys.argv[1] == "data.rel.ro-after-data":
+    script = script.replace("INSERT BEFORE .data.rel.ro;", "INSERT AFTER .data;")
+print(script, end="")
 EOF
   cc -O2 -static -o "$probe_dir/probe" "$probe_dir/probe.c" "-Wl,-T,$probe_dir/layout.ld" "${@:2}"
   "$probe_dir/probe"
@@ -46,6 +54,9 @@ control expect_code_apart_from_data "one segment for code, headers and read-only
   "holds .note.gnu.property, data, not code (flags A)" probe_code_apart as-written -Wl,-z,noseparate-code
 control expect_code_apart_from_data "an executable stack (-z execstack)" \
   "(GNU_STACK) is writable and executable" probe_code_apart as-written -Wl,-z,execstack
+control expect_code_apart_from_data "the start-up .data.rel.ro inserted after .data" \
+  ".data.rel.ro.vemo_startup lies in segments [3], .data.rel.ro in" \
+  probe_code_apart data.rel.ro-after-data
 
 # The page faults (bench/run --faults, the bench-faults row), against a
 # benchmarks page that states fewer than the start-up layout gives.
