@@ -167,6 +167,74 @@ expect_writes_expected_file() {
   rm -rf "$dir"
 }
 
+# expect_code_apart_from_data BINARY: readelf's section-to-segment map of
+# the ELF executable BINARY keeps its code apart from its data.  One LOAD
+# segment is read-execute, and every section in it is code, by its flags
+# (executable, not writable) and by its name (.init, .fini, .plt, .iplt,
+# .text, each with any suffix, or glibc's __libc_freeres_fn and
+# __libc_thread_freeres_fn); no segment is both writable and executable;
+# and each start-up section S.vemo_startup lies in the segments of S, where
+# S is there.  Prints the code segment's sections.
+expect_code_apart_from_data() {
+  python3 - "$1" <<'EOF'
+import re, subprocess, sys
+binary = sys.argv[1]
+def readelf(option):
+    return subprocess.run(["readelf", option, binary], check=True, text=True,
+                          capture_output=True).stdout
+flags = {}  # section -> its flags in readelf -SW
+for line in readelf("-SW").split("\n"):
+    m = re.match(r"\s*\[\s*\d+\]\s+(\S+)\s+\S+(\s+[0-9a-f]+){4}"
+                 r"\s+([A-Za-z]*)\s+\d+\s+\d+\s+\d+$", line)
+    if m:
+        flags[m[1]] = m[3]
+lines = readelf("-lW").split("\n")
+segments = []  # (type, flags) of each program header, in order
+at = lines.index("Program Headers:") + 2
+while lines[at].strip():
+    fields = lines[at].split()
+    if not fields[0].startswith("["):  # not the interpreter's name
+        segments.append((fields[0], "".join(fields[6:-1])))
+    at += 1
+held = {}  # segment number -> the sections it holds
+for line in lines[lines.index(" Section to Segment mapping:") + 2:]:
+    fields = line.split()
+    if fields and fields[0].isdigit():
+        held[int(fields[0])] = fields[1:]
+if not segments or len(held) != len(segments):
+    sys.exit(f"{binary}: readelf maps sections to {len(held)} of {len(segments)} segments")
+problems = []
+code = [n for n, (kind, f) in enumerate(segments) if kind == "LOAD" and f == "RE"]
+if len(code) != 1:
+    problems.append(f"{len(code)} read-execute LOAD segments, not 1")
+code_name = re.compile(r"\.(init|fini|plt|iplt|text)(\..+)?|__libc_(thread_)?freeres_fn")
+for n in code:
+    for section in held[n]:
+        f = flags.get(section, "unknown")
+        if "X" not in f or "W" in f:
+            problems.append(f"its read-execute segment {n:02} holds {section},"
+                            f" data, not code (flags {f})")
+        elif not code_name.fullmatch(section):
+            problems.append(f"its read-execute segment {n:02} holds {section},"
+                            " executable but named like no code section")
+for n, (kind, f) in enumerate(segments):
+    if "W" in f and "E" in f:
+        problems.append(f"its segment {n:02} ({kind}) is writable and executable")
+def homes(section):
+    return [n for n in sorted(held) if section in held[n]]
+for section in flags:
+    origin = section.removesuffix(".vemo_startup")
+    if origin != section and origin in flags and homes(section) != homes(origin):
+        problems.append(f"{section} lies in segments {homes(section)}, {origin} in {homes(origin)}")
+for problem in problems:
+    print(f"{binary}: {problem}", file=sys.stderr)
+if problems:
+    sys.exit(f"{binary}: code not apart from data, as the lines above say")
+print(f"{binary}: code apart from data, its one read-execute segment holding "
+      + " ".join(held[code[0]]))
+EOF
+}
+
 # Pipelines ending in a reader that stops early, and `local v=$(...)`, in
 # the scripts given (continued lines joined): prints each, and fails if
 # there is any.

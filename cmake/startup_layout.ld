@@ -4,6 +4,10 @@
    list costs start-up time, never correctness. */
 SECTIONS
 {
+  .fini.vemo_startup :
+  {
+    KEEP (*(SORT_NONE(.fini)))
+  }
   .text.vemo_startup :
   {
     *crt1.o(.text)
@@ -209,24 +213,17 @@ SECTIONS
     *libstdc++.a:system_error.o(.text._ZN12_GLOBAL__N_113constant_initINS_21system_error_categoryEED2Ev)
     *libstdc++.a:system_error.o(.text._ZN12_GLOBAL__N_113constant_initINS_22generic_error_categoryEED2Ev)
     *libc.a:_exit.o(.text)
-    *libc.a:memmove-avx512-unaligned-erms.o(.text.evex512)
     *libc.a:dl-object.o(.text)
-    *libc.a:strlen-evex.o(.text.evex)
-    *libc.a:strrchr-evex.o(.text.evex)
-    *libc.a:memset-avx512-unaligned-erms.o(.text.evex512)
-    *libc.a:dl-setup_hash.o(.text)
     *libc.a:pthread_mutex_lock.o(.text)
-    *libc.a:strstr-avx512.o(.text)
+    *libc.a:dl-setup_hash.o(.text)
     *libc.a:pthread_mutex_unlock.o(.text)
     *libc.a:dl-lookup.o(.text)
-    *libc.a:strcmp-evex.o(.text.evex)
-    *libc.a:memcmp-evex-movbe.o(.text.evex)
   }
 }
 INSERT BEFORE .text;
 SECTIONS
 {
-  .rodata.vemo_startup :
+  .rodata.vemo_startup ALIGN(MAX(CONSTANT (MAXPAGESIZE), 0x10000)) :
   {
     *libc.a:dl-tunables.o(.rodata.str1.1)
     *libc.a:libc-start.o(.rodata)
@@ -249,7 +246,6 @@ SECTIONS
     *libc.a:dlmopen.o(.rodata.str1.1)
     *libc.a:vfscanf-internal.o(.rodata.str1.1)
     *libstdc++.a:monetary_members.o(.rodata.cst8)
-    *libstdc++.a:numeric_members_cow.o(.rodata.cst8)
     *libstdc++.a:ios_locale.o(.rodata.cst16)
     *libstdc++.a:ctype.o(.rodata._ZTSSt5ctypeIcE)
     *libstdc++.a:locale.o(.rodata._ZTSNSt6locale5facetE)
@@ -267,9 +263,6 @@ SECTIONS
     *libstdc++.a:floating_to_chars.o(.rodata.cst2)
     *libc.a:dl-origin.o(.rodata.str1.1)
     *libstdc++.a:monetary_members_cow.o(.rodata.cst8)
-    *libstdc++.a:numeric_members.o(.rodata.cst8)
-    *vemo.cpp.o(.rodata.main.str1.1)
-    *libstdc++.a:floating_to_chars.o(.rodata.cst16)
   }
 }
 INSERT BEFORE .rodata;
