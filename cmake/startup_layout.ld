@@ -218,6 +218,13 @@ SECTIONS
     *libc.a:dl-setup_hash.o(.text)
     *libc.a:pthread_mutex_unlock.o(.text)
     *libc.a:dl-lookup.o(.text)
+    *libc.a:memmove-avx512-unaligned-erms.o(.text.evex512)
+    *libc.a:strlen-evex.o(.text.evex)
+    *libc.a:strrchr-evex.o(.text.evex)
+    *libc.a:memset-avx512-unaligned-erms.o(.text.evex512)
+    *libc.a:strstr-avx512.o(.text)
+    *libc.a:strcmp-evex.o(.text.evex)
+    *libc.a:memcmp-evex-movbe.o(.text.evex)
   }
 }
 INSERT BEFORE .text;
@@ -263,6 +270,10 @@ SECTIONS
     *libstdc++.a:floating_to_chars.o(.rodata.cst2)
     *libc.a:dl-origin.o(.rodata.str1.1)
     *libstdc++.a:monetary_members_cow.o(.rodata.cst8)
+    *libstdc++.a:numeric_members_cow.o(.rodata.cst8)
+    *libstdc++.a:numeric_members.o(.rodata.cst8)
+    *vemo.cpp.o(.rodata.main.str1.1)
+    *libstdc++.a:floating_to_chars.o(.rodata.cst16)
   }
 }
 INSERT BEFORE .rodata;
