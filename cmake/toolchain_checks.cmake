@@ -196,7 +196,7 @@ endfunction()
 # - the start-up layout (_vemo_startup_layout below).
 # The linker's default of a code segment apart from the read-only data and
 # the headers stays: with the start-up layout, one segment for all three
-# (-Wl,-z,noseparate-code) saves one page fault of 28 and half a percent of
+# (-Wl,-z,noseparate-code) saves one page fault of 28 and 0.2 to 0.8 % of
 # a run's wall time (doc/benchmarks.md), too little to make the read-only
 # data executable.
 function(vemo_lean_static_options compile link)
