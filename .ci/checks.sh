@@ -241,7 +241,7 @@ build_and_check() {
   while (($#)) && [[ "$1" != -- ]]; do expect+=("$1") && shift; done
   (($#)) && shift
   (($#)) || fail "build_and_check $dir: no command after --"
-  [[ "$program" == /* ]] || program=$PWD/$dir/$program
+  [[ "$program" == /* ]] || program=$(realpath -m "$dir/$program")
   rm -f "$dir/test-results.xml"
   # In a job of its own, so that errexit holds in it (see above).
   "$@" &
