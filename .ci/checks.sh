@@ -274,7 +274,7 @@ readers = [
 ]
 readers = [(what, re.compile(r"^\s*(\w+=\S*\s+)*" + form)) for what, form in readers]
 pipe = re.compile(r"(?<![|])[|](?![|&])")
-heredoc = re.compile(r"<<-?\s*(['\"]?)(\w+)\1")
+heredoc = re.compile(r"(?<!<)<<-?(?!<)\s*(['\"]?)(\w+)\1")
 found = 0
 for path in sys.argv[1:]:
     statement, start, ending = "", 0, None
