@@ -337,7 +337,7 @@ control() {
   local check=$1 how=$2 message=$3 log status=0 said verdict
   shift 3
   ci_controls=$((ci_controls + 1))
-  log=$(mktemp)
+  log=$(mktemp "$ci_logs/control.XXXXXX")
   (
     set -euo pipefail
     "$@"

@@ -98,9 +98,11 @@ mkdir -p "$scratch/no-tests"
 control "ctest-names" "a build directory with no tests" \
   "ctest-names: $scratch/no-tests lists 0 tests, where the reference lists 5" \
   with "$reference" ctest_names "$scratch/no-tests"
+# (a copy: ctest writes its log beside the list)
+cp -r $fixtures/ctest-misnamed "$scratch/"
 control "ctest-names" "a test run with another's filter" \
   "ctest-names: Sine.Passes runs with ['--gtest_filter=Sine.Skipped'], expected ['--gtest_filter=Sine.Passes']" \
-  with "$reference" ctest_names $fixtures/ctest-misnamed
+  with "$reference" ctest_names "$scratch/ctest-misnamed"
 
 # --- The x87 check (cross-i686): compile commands written here, of the
 # sources named, compiled natively (x86-64, where SSE2 is the arithmetic).
