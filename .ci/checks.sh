@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # One way to run a check and to state what it expects, for .ci/run and
 # cross/run (sourced, from the top of the sources).
 #
@@ -14,7 +15,8 @@
 # and the expect_* helpers below report their own failures.  A pipeline
 # whose reader stops early (grep -q, head) kills its writer with SIGPIPE
 # under pipefail, at random: match on a variable, [[ $(cmd) == *text* ]],
-# or let the reader read everything.  `lint_scripts` finds both shapes.
+# or let the reader read everything.  The `scripts` row finds both shapes:
+# the second by ShellCheck (SC2155), the first by `lint_scripts`.
 
 ci_logs=build/ci
 ci_rows_passed=0
@@ -41,11 +43,19 @@ need_tools() {
 
 # row NAME FUNCTION [ARGS...]: runs the check, says how it ended.
 # With names in ci_selected, only the rows named run: by the whole name or
-# by the part before its first dash.
+# by the part before its first dash.  With ci_listing set, a row only adds
+# its name to ci_row_names: a runner goes through its rows once so to know
+# them (select_rows).
 ci_selected=()
+ci_listing=""
+ci_row_names=()
 row() {
   local name=$1 log="$ci_logs/$1.log" status=0 last
   shift
+  if [[ -n "$ci_listing" ]]; then
+    ci_row_names+=("$name")
+    return 0
+  fi
   if ((${#ci_selected[@]})) && [[ " ${ci_selected[*]} " != *" $name "* &&
     " ${ci_selected[*]} " != *" ${name%%-*} "* ]]; then
     return 0
@@ -61,7 +71,7 @@ row() {
   if [[ "$last" == "See also "* ]]; then
     local text nl=$'\n' error
     text=$(<"$log")
-    error="CMake Error[^$nl]*$nl[[:space:]]*([^$nl]*)"
+    error="CMake Error[^${nl}]*${nl}[[:space:]]*([^${nl}]*)"
     if [[ "$text" =~ $error ]]; then
       last="configuring stopped: ${BASH_REMATCH[1]} ..."
     fi
@@ -79,6 +89,26 @@ row() {
     echo "  the end of $log:"
     tail -n 25 "$log" | sed 's/^/  | /'
   fi
+}
+
+# select_rows NAME...: the rows to run are those named, and the reference
+# row, whose list of tests the others are compared with.  Each name must be
+# a row of ci_row_names, or the part before the first dash of one or more;
+# otherwise the script ends with status 2, listing the rows it has.
+select_rows() {
+  local name known
+  local -a unknown=()
+  for name in "$@"; do
+    for known in "${ci_row_names[@]}"; do
+      [[ "$name" == "$known" || "$name" == "${known%%-*}" ]] && continue 2
+    done
+    unknown+=("$name")
+  done
+  if ((${#unknown[@]})); then
+    echo "$0: no row named ${unknown[*]}; the rows (or the part before a dash): ${ci_row_names[*]}" >&2
+    exit 2
+  fi
+  ci_selected=("$@" reference)
 }
 
 # Ends the script: one line with the rows' count, status 1 if any failed.
@@ -122,12 +152,18 @@ expect_same_file() {
 # why, and every other test of the list must pass.
 native_tests=90
 ci_reference="$ci_logs/reference-tests.tsv"
+# The native test build whose list that is, made by the first row,
+# `reference`, and read, never changed, by the rows that need a test build
+# but make none of their own (reference_build).
+ci_reference_build=build/reference
 
 # The tests that CI expects everywhere: the list of the native test build
 # in build directory $1, which must hold $native_tests tests.
-# Kept only if it does, so that no row is compared with a wrong list.
+# Made anew each time, and kept only if it holds them, so that no row is
+# compared with a wrong or an old list.
 reference_tests() {
   local listed
+  rm -f "$ci_reference"
   ctest --test-dir "$1" --show-only=json-v1 >"$ci_logs/reference-tests.json"
   python3 .ci/test_results.py list "$ci_logs/reference-tests.json" >"$ci_reference.new"
   listed=$(wc -l <"$ci_reference.new")
@@ -136,13 +172,21 @@ reference_tests() {
   mv "$ci_reference.new" "$ci_reference"
 }
 
+# Prints the reference build's directory, for the rows that read it; fails
+# where the reference row has not made it.
+reference_build() {
+  [[ -s "$ci_reference" && -f "$ci_reference_build/CTestTestfile.cmake" ]] ||
+    fail "no reference build in $ci_reference_build: the reference row makes it"
+  echo "$ci_reference_build"
+}
+
 # expect_tests RESULTS [--placeholder PROGRAM=REASON]... [--skip TEST=REASON]...
 # The ctest run whose JUnit file is RESULTS ran exactly the reference
 # tests, all passing, but the placeholders and skips named, each skipped
 # with exactly that reason.  Prints what ran.
 expect_tests() {
   [[ -s "$ci_reference" ]] ||
-    fail "no reference list of tests ($ci_reference): run the readme row first"
+    fail "no reference list of tests ($ci_reference): the reference row makes it"
   python3 .ci/test_results.py check "$1" "$ci_reference" "${@:2}"
 }
 
@@ -153,17 +197,20 @@ ctest_all() {
     --output-junit test-results.xml
 }
 
-# expect_writes_expected_file PROGRAM [LAUNCHER...]: run in a new empty
-# directory (through LAUNCHER, an emulator, if given), PROGRAM exits 0,
-# prints nothing and writes tests/data/vemo.dat byte for byte.
+# expect_writes_expected_file [--expected FILE] PROGRAM [LAUNCHER...]: run
+# in a new empty directory (through LAUNCHER, an emulator, if given),
+# PROGRAM exits 0, prints nothing and writes tests/data/vemo.dat (or FILE)
+# byte for byte.
 expect_writes_expected_file() {
-  local program=$1 dir
+  local expected=$PWD/tests/data/vemo.dat program dir
+  [[ "$1" != --expected ]] || { expected=$(realpath "$2") && shift 2; }
+  program=$1
   shift
   dir=$(mktemp -d)
   (cd "$dir" && "$@" "$program" >out 2>err) ||
     fail "$program: exit status $?, said: $(cat "$dir/err")"
   [[ ! -s "$dir/out" && ! -s "$dir/err" ]] || fail "$program printed: $(cat "$dir/out" "$dir/err")"
-  expect_same_file "$dir/vemo.dat" tests/data/vemo.dat
+  expect_same_file "$dir/vemo.dat" "$expected"
   rm -rf "$dir"
 }
 
@@ -238,29 +285,112 @@ EOF
 # Pipelines ending in a reader that stops early, and `local v=$(...)`, in
 # the scripts given (continued lines joined): prints each, and fails if
 # there is any.
+
+# Sets the caller's array `launcher` to the emulator that build directory
+# $1 runs its programs with (CMAKE_CROSSCOMPILING_EMULATOR): none for a
+# native build.
+read_emulator() {
+  mapfile -t launcher < <(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:STRING=//p' \
+    "$1/CMakeCache.txt" | tr ';' '\n')
+}
+
+# build_and_check [--expected FILE] DIR PROGRAM [EXPECT...] -- COMMAND...
+# What every row that builds and tests a toolchain checks, in one place.
+# COMMAND configures, builds and runs every test of build directory DIR,
+# with ctest's JUnit results in DIR/test-results.xml (configure_build_test,
+# cross_build_and_test, a workflow preset).  Then those results must be the
+# reference's as expect_tests reads them with EXPECT (its options), and
+# PROGRAM (in DIR unless absolute), run through DIR's emulator if it names
+# one, must write the expected file (expect_writes_expected_file; FILE if
+# given).  Where COMMAND fails after the tests ran, the row fails naming
+# the tests that failed.  Sets the caller's `tests` to the line saying what
+# ran.
+build_and_check() {
+  local -a expected=() expect=() launcher=()
+  [[ "$1" != --expected ]] || { expected=(--expected "$2") && shift 2; }
+  local dir=$1 program=$2 status=0
+  shift 2
+  while (($#)) && [[ "$1" != -- ]]; do expect+=("$1") && shift; done
+  (($#)) && shift
+  (($#)) || fail "build_and_check $dir: no command after --"
+  [[ "$program" == /* ]] || program=$(realpath -m "$dir/$program")
+  rm -f "$dir/test-results.xml"
+  # In a job of its own, so that errexit holds in it (see above).
+  "$@" &
+  wait "$!" || status=$?
+  if ((status != 0)); then
+    [[ ! -s "$dir/test-results.xml" ]] || expect_tests "$dir/test-results.xml" "${expect[@]}"
+    fail "$*: status $status"
+  fi
+  # shellcheck disable=SC2034 # the caller's, as said above
+  tests=$(expect_tests "$dir/test-results.xml" "${expect[@]}")
+  read_emulator "$dir"
+  expect_writes_expected_file "${expected[@]}" "$program" "${launcher[@]}"
+}
+
+# Pipelines whose reader may stop before its writer is done, in the
+# scripts given (continued lines joined, here-documents and comments left
+# out): head; grep -q, -l, -L, -m (in any cluster of letters) and their
+# long forms; awk with an exit; sed with a q or Q command; cmp, which stops
+# at the first difference.  Prints each, and fails if there is any.
 lint_scripts() {
   python3 - "$@" <<'EOF'
 import re, sys
-early = re.compile(r"[|]\s*(head\b|grep\b[^|;&]*\s(-[A-Za-z]*[qlLm]\b|--quiet|--silent"
-                   r"|--max-count|--files-with))")
-masked = re.compile(r"^\s*local\s+\w+=\"?\$\(")
+readers = [
+    ("head", r"head\b"),
+    ("grep that stops at a match",
+     r"grep\b.*\s(-[A-Za-z0-9]*[qlLm]|--(quiet|silent|max-count|files-with))"),
+    ("awk that exits", r"awk\b.*\bexit\b"),
+    ("sed that quits", r"sed\b.*[\s'\";}/$0-9][qQ]([\s'\";}0-9]|$)"),
+    ("cmp", r"cmp\b"),
+]
+readers = [(what, re.compile(r"^\s*(\w+=\S*\s+)*" + form)) for what, form in readers]
+pipe = re.compile(r"(?<![|])[|](?![|&])")
+heredoc = re.compile(r"(?<!<)<<-?(?!<)\s*(['\"]?)(\w+)\1")
 found = 0
 for path in sys.argv[1:]:
-    statement, start = "", 0
+    statement, start, ending = "", 0, None
     for number, line in enumerate(open(path, encoding="utf-8"), 1):
+        if ending is not None:
+            ending = None if line.strip() == ending else ending
+            continue
         if not statement:
             start = number
         text = "" if line.lstrip().startswith("#") else line.rstrip("\n")
+        opened = heredoc.search(text)
         joined = text.rstrip().endswith(("|", "\\", "&&", "||"))
         statement += text.rstrip().rstrip("\\") + " "
+        if opened:
+            ending, joined = opened.group(2), False
         if joined:
             continue
-        if early.search(statement) or masked.search(statement):
-            print(f"{path}:{start}: {statement.strip()}")
-            found += 1
+        for part in pipe.split(statement)[1:]:
+            what = next((what for what, form in readers if form.search(part)), None)
+            if what:
+                print(f"{path}:{start}: {what} reads a pipe: {statement.strip()}")
+                found += 1
+                break
         statement = ""
 if found:
-    sys.exit(f"{found} pipelines whose reader may stop early, or statuses hidden by local")
+    sys.exit(f"lint_scripts: {found} pipelines whose reader may stop early, in {' '.join(sys.argv[1:])}")
+EOF
+}
+
+# The scripts given, at shellcheck's default severity, its findings read
+# from its JSON report: they pass on a report that holds none, not on
+# silence.
+shellcheck_scripts() {
+  need_tools shellcheck
+  local report
+  report=$(mktemp)
+  shellcheck --format=json1 "$@" >"$report" || true
+  python3 - "$report" "$@" <<'EOF'
+import json, sys
+comments = json.load(open(sys.argv[1]))["comments"]
+for c in comments:
+    print(f"{c['file']}:{c['line']}: SC{c['code']}: {c['message']}")
+if comments:
+    sys.exit(f"shellcheck: {len(comments)} findings in {' '.join(sys.argv[2:])}")
 EOF
 }
 
@@ -279,11 +409,12 @@ control() {
   local check=$1 how=$2 message=$3 log status=0 said verdict
   shift 3
   ci_controls=$((ci_controls + 1))
-  log=$(mktemp)
+  log=$(mktemp "$ci_logs/control.XXXXXX")
   (
     set -euo pipefail
     "$@"
-  ) >"$log" 2>&1 </dev/null || status=$?
+  ) >"$log" 2>&1 </dev/null &
+  wait "$!" || status=$?
   said=$(tr -s '\n ' '  ' <"$log")
   if ((status == 0)); then
     verdict="NOT CAUGHT: the check passed"
@@ -295,6 +426,16 @@ control() {
   [[ "$verdict" == caught* ]] || ci_controls_broken+=("$check ($how)")
   printf '| %s | %s | %s | %s |\n' "$check" "$how" "$message" "$verdict"
   rm -f "$log"
+}
+
+# with NAME=VALUE... COMMAND...: runs COMMAND (a function too) with those
+# variables set, as a control's command names a fixture.
+with() {
+  while [[ "$1" =~ ^[a-z_]+= ]]; do
+    local "$1"
+    shift
+  done
+  "$@"
 }
 
 # Ends the controls: fails, naming them, if any control did not hold.

@@ -12,7 +12,9 @@
       program needs); each test given with --skip must be skipped with that
       reason, and every other test must have passed.  With --only, LIST
       is read as the tests of that one program.  Prints one line, what
-      ran, and exits 0; or what differs, and exits 1.
+      ran, and exits 0; or writes what differs to standard error, each
+      test on a line, and last one line naming the file and the first
+      differences, and exits 1.
 
 A skip's reason is the text after "skipped: " (a placeholder's line) or the
 line after GoogleTest's "Skipped" (GTEST_SKIP).
@@ -106,10 +108,13 @@ def check(results, listing, args):
     for name in sorted(expected.keys() - got.keys()):
         problems.append(f"{name}: did not run")
     if problems:
-        shown = problems[:8] + ([f"... and {len(problems) - 8} more"]
-                                if len(problems) > 8 else [])
-        print(f"{len(got)} tests ran, not as expected:\n  " + "\n  ".join(shown))
-        sys.exit(1)
+        # Each problem on a line of its own, then one line that names the
+        # first few: the line a row shows as its verdict.
+        for problem in problems:
+            print(f"  {problem}", file=sys.stderr)
+        shown = "; ".join(problems[:3]) + (f"; and {len(problems) - 3} more"
+                                           if len(problems) > 3 else "")
+        sys.exit(f"test_results.py: {results}: {len(got)} tests ran, not as expected: {shown}")
     skipped = sorted(name for name, reason in expected.items() if reason is not None)
     named = f" ({', '.join(skipped)})" if skipped else ""
     print(f"{len(got)} tests, as expected: {len(got) - len(skipped)} passed, "
