@@ -82,7 +82,7 @@ wasm32_enough_memory() {
   wasm32_out_of_memory "$1/vemo.wasm" "$2" "$3"
 }
 control "wasm32_runs" "the expected file's last value changed" \
-  "is not byte for byte tests/data/vemo.dat" \
+  "/tests/data/vemo.dat differ: byte 1737, line 101" \
   wasm32_control wasm32_changed_expected_file
 control "wasm32_runs" "a launcher that drops the exit status" \
   "a directory in the way: status 0, not 1: vemo: vemo.dat: Is a directory" \
@@ -331,3 +331,22 @@ for form in "1 grep -q" "2 grep -qE" "3 grep -qi" "4 grep -m1" "5 grep -l" "6 he
     "lint_scripts: 1 pipelines whose reader may stop early, in $scratch/early-${form%% *}.sh" \
     early_reader "${form%% *}"
 done
+
+# The install row's directories left after uninstalling: each one the
+# README names as staying (expect_dirs_left_as_named).
+mkdir -p "$scratch/left-extra/share/extra" "$scratch/left-none"
+control "install: directories left" "a directory the README does not name" \
+  "after uninstalling, share/extra is left, which README.md does not name" \
+  expect_dirs_left_as_named "$scratch/left-extra" README.md
+control "install: directories left" "none left, where the README names some" \
+  "after uninstalling, no directory is left" \
+  expect_dirs_left_as_named "$scratch/left-none" README.md
+
+# The excess-precision row: each source compiled with the x87 unit's
+# arithmetic stops, with the advice for x86-64 (expect_wider_refused).
+control "excess-precision" "compiled without -mfpmath=387, which has no excess precision" \
+  "c++ -std=c++17 -Isrc -fsyntax-only src/math/natural.cpp: status 0, not 1" \
+  expect_wider_refused "on x86-64 drop -mfpmath=387"
+control "excess-precision" "the advice for another target expected" \
+  "does not say: (FLT_EVAL_METHOD 0); on 32-bit x86 build with -msse2 -mfpmath=sse" \
+  expect_wider_refused "on 32-bit x86 build with -msse2 -mfpmath=sse" -mfpmath=387
