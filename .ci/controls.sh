@@ -350,3 +350,23 @@ control "excess-precision" "compiled without -mfpmath=387, which has no excess p
 control "excess-precision" "the advice for another target expected" \
   "does not say: (FLT_EVAL_METHOD 0); on 32-bit x86 build with -msse2 -mfpmath=sse" \
   expect_wider_refused "on 32-bit x86 build with -msse2 -mfpmath=sse" -mfpmath=387
+
+# The formatting and tidy rows: clang-format and clang-tidy, with the
+# project's configurations (found from build/ci, inside the sources), each
+# on a source written to break it.
+mkdir -p build/ci
+printf 'int  main( ){return 0;}\n' >build/ci/control-unformatted.cpp
+printf 'int main() {\n  int x = 3;\n  if (x) {\n    return 1;\n  }\n  return 0;\n}\n' \
+  >build/ci/control-tidy-finding.cpp
+control "formatting" "a source that .clang-format would change" \
+  "control-unformatted.cpp:1:4: error: code should be clang-formatted" \
+  expect_formatted build/ci/control-unformatted.cpp
+control "formatting" "no source" "no source to format" expect_formatted
+tidy_control() {
+  [[ -f build/tidy/compile_commands.json ]] || tidy_build
+  expect_tidy_clean "$@"
+}
+control "tidy" "an int read as a bool (readability-implicit-bool-conversion)" \
+  "control-tidy-finding.cpp:3:7: error: implicit conversion 'int' -> bool" \
+  tidy_control build/ci/control-tidy-finding.cpp
+control "tidy" "no source" "no source to run clang-tidy on" tidy_control
