@@ -370,3 +370,12 @@ control "tidy" "an int read as a bool (readability-implicit-bool-conversion)" \
   "control-tidy-finding.cpp:3:7: error: implicit conversion 'int' -> bool" \
   tidy_control build/ci/control-tidy-finding.cpp
 control "tidy" "no source" "no source to run clang-tidy on" tidy_control
+
+# The README's WebAssembly commands (readme_wasm_*): each check on a
+# command that does not do what the README's does.
+control "readme: wasm configure" "a command that configures nothing" \
+  "true configured nothing in build/cross-wasm32-wasi" readme_wasm_configure true
+control "readme: wasm build" "a command that builds nothing" \
+  "true built no build/cross-wasm32-wasi/vemo.wasm" readme_wasm_build true
+control "readme: wasm run" "a command that prints" "echo hello printed: hello" \
+  readme_wasm_run "echo hello"
