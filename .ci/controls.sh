@@ -379,3 +379,12 @@ control "readme: wasm build" "a command that builds nothing" \
   "true built no build/cross-wasm32-wasi/vemo.wasm" readme_wasm_build true
 control "readme: wasm run" "a command that prints" "echo hello printed: hello" \
   readme_wasm_run "echo hello"
+
+# Configuring a WASI build's tests: the launcher must say which Node runs
+# them (vemo_check_wasi_launcher); a "node" that exits 0 silently is refused.
+mkdir -p "$scratch/fake-node"
+ln -sf /bin/true "$scratch/fake-node/node"
+control "WASI launcher check" "a node that exits 0 and prints nothing (/bin/true)" \
+  "whose check said \"\", not which Node runs them" \
+  env "PATH=$scratch/fake-node:$PATH" VEMO_TARGET=wasm32-wasi \
+  cmake --preset cross -B "$scratch/fake-node/build"

@@ -145,6 +145,13 @@ function(vemo_check_wasi_launcher)
                         "(${CMAKE_CROSSCOMPILING_EMULATOR}), which cannot: "
                         "${why} (status ${status})")
   endif()
+  # Only the launcher's own word counts: a program that exits 0 and says
+  # nothing (not node at all) has run no WebAssembly.
+  if(NOT said MATCHES "^node v[0-9].*: node:wasi")
+    message(FATAL_ERROR "The tests of a WASI build run under Node's WASI "
+                        "(${CMAKE_CROSSCOMPILING_EMULATOR}), whose check said "
+                        "\"${said}\", not which Node runs them.")
+  endif()
   message(STATUS "vemo: WASI launcher: ${said}")
 endfunction()
 
