@@ -41,7 +41,10 @@ need_tools() {
   done
 }
 
-# row NAME FUNCTION [ARGS...]: runs the check, says how it ended.
+# row NAME FUNCTION [ARGS...]: runs the check, says how it ended: its name,
+# how long it took, and its last line (for a failure, the end of its log
+# too), printed at once when it ends.  The row has a scratch directory of
+# its own, $scratch/NAME, where the runner gives one ($scratch).
 # With names in ci_selected, only the rows named run: by the whole name or
 # by the part before its first dash.  With ci_listing set, a row only adds
 # its name to ci_row_names: a runner goes through its rows once so to know
@@ -50,7 +53,7 @@ ci_selected=()
 ci_listing=""
 ci_row_names=()
 row() {
-  local name=$1 log="$ci_logs/$1.log" status=0 last
+  local name=$1 log="$ci_logs/$1.log" status=0 last start=$SECONDS verdict
   shift
   if [[ -n "$ci_listing" ]]; then
     ci_row_names+=("$name")
@@ -60,10 +63,9 @@ row() {
     " ${ci_selected[*]} " != *" ${name%%-*} "* ]]; then
     return 0
   fi
-  printf '\n== %s\n' "$name"
   (
     set -euo pipefail
-    "$@"
+    row_body "$name" "$@"
   ) >"$log" 2>&1 </dev/null &
   wait "$!" || status=$?
   last=$(tail -n 1 "$log")
@@ -77,18 +79,72 @@ row() {
     fi
   fi
   if ((status == 0)); then
-    echo "passed: $last"
+    verdict="passed: $last"
     ci_rows_passed=$((ci_rows_passed + 1))
+  elif ((status == 77)); then
+    verdict="$last (see $log)"
+  else
+    verdict="FAILED, status $status: $last"$'\n'"  the end of $log:"$'\n'
+    verdict+=$(tail -n 25 "$log" | sed 's/^/  | /')
+  fi
+  ((status == 0)) || ci_rows_failed+=("$name")
+  # One block, whole, where rows of other lanes print too.
+  {
+    flock 9
+    printf '\n== %s (%d s)\n%s\n' "$name" $((SECONDS - start)) "$verdict"
+  } 9>>"$ci_logs/.print-lock"
+}
+
+# lane_counted FUNCTION: runs the lane's rows, counting them apart, and
+# writes the count where in_lanes reads it.
+lane_counted() {
+  local ci_rows_passed=0
+  local -a ci_rows_failed=()
+  "$1"
+  echo "$ci_rows_passed ${ci_rows_failed[*]}" >"$ci_logs/lane-$1.count"
+}
+
+# row_body NAME FUNCTION [ARGS...]: the row's function, with its scratch
+# directory.
+row_body() {
+  if [[ -n "${scratch:-}" ]]; then
+    local scratch=$scratch/$1
+    mkdir -p "$scratch"
+  fi
+  "${@:2}"
+}
+
+# in_lanes FUNCTION...: runs each FUNCTION, a list of rows, in a shell of
+# its own, all at the same time, and waits for them; their rows then count
+# here, for rows_summary.  A lane whose shell ends before it has counted
+# its rows counts as a failed row.  Rows of different lanes must share no
+# build directory and no file.  Listing the rows (ci_listing), the lanes
+# run one after the other, here.
+in_lanes() {
+  local lane i
+  local -a pids=() counted
+  if [[ -n "$ci_listing" ]]; then
+    for lane in "$@"; do "$lane"; done
     return 0
   fi
-  ci_rows_failed+=("$name")
-  if ((status == 77)); then
-    echo "$last (see $log)"
-  else
-    echo "FAILED, status $status: $last"
-    echo "  the end of $log:"
-    tail -n 25 "$log" | sed 's/^/  | /'
-  fi
+  for i in $(seq $#); do
+    lane=${!i}
+    rm -f "$ci_logs/lane-$lane.count"
+    lane_counted "$lane" &
+    pids+=("$!")
+  done
+  for i in "${!pids[@]}"; do
+    lane=${*:i+1:1}
+    wait "${pids[i]}" || true
+    if [[ -s "$ci_logs/lane-$lane.count" ]]; then
+      read -ra counted <"$ci_logs/lane-$lane.count"
+      ci_rows_passed=$((ci_rows_passed + counted[0]))
+      ci_rows_failed+=("${counted[@]:1}")
+    else
+      echo "the lane $lane ended before it counted its rows"
+      ci_rows_failed+=("lane:$lane")
+    fi
+  done
 }
 
 # select_rows NAME...: the rows to run are those named, and the reference
@@ -142,6 +198,16 @@ expect_no_text() {
   [[ "$text" != *"$2"* ]] || fail "$1 says: $2"
 }
 
+# expect_no_compiler_warning LOG: the build output LOG holds no warning of
+# the compiler or the linker, as GCC, Clang and ld print them
+# ("file:line:col: warning: ...", "clang: warning: ...").
+expect_no_compiler_warning() {
+  local line
+  while IFS= read -r line; do
+    [[ "$line" != *": warning: "* ]] || fail "$1: a warning in the build: $line"
+  done <"$1"
+}
+
 # expect_same_file A B: the two files hold the same bytes.
 expect_same_file() {
   cmp "$1" "$2" || fail "$1 is not byte for byte $2"
@@ -190,11 +256,12 @@ expect_tests() {
   python3 .ci/test_results.py check "$1" "$ci_reference" "${@:2}"
 }
 
-# ctest_all DIR: every test of the build in DIR, in parallel, its JUnit
-# results in DIR/test-results.xml.
+# ctest_all DIR [CTEST_OPTION...]: every test of the build in DIR (but
+# those the options leave out), in parallel, its JUnit results in
+# DIR/test-results.xml.
 ctest_all() {
   ctest --test-dir "$1" -j "$(nproc)" --output-on-failure --no-tests=error \
-    --output-junit test-results.xml
+    --output-junit test-results.xml "${@:2}"
 }
 
 # expect_writes_expected_file [--expected FILE] PROGRAM [LAUNCHER...]: run

@@ -215,6 +215,19 @@ control "expect_tests" "a test expected skipped that passed" \
 control "expect_tests" "a skip for another reason than the one expected" \
   "Sine.Skipped: skipped (this build cannot run it), expected skipped (no /dev/full)" \
   with "$reference" expect_tests $fixtures/tests-skipped.xml --skip "Sine.Skipped=no /dev/full"
+control "expect_tests" "a test that ran, which the row leaves to another" \
+  "Sine.Passes: passed, expected left out (another row runs it)" \
+  with "$reference" expect_tests $fixtures/tests-passed.xml \
+  --left-out "Sine.Passes=another row runs it"
+
+# --- A build without warnings as errors, read for warnings
+# (expect_no_compiler_warning): the README's test workflows.
+printf '%s\n' "[ 40%] Building CXX object src/CMakeFiles/vemo_lib.dir/math/sine.cpp.o" \
+  "$PWD/src/math/sine.cpp:12:7: warning: unused variable 'x' [-Wunused-variable]" \
+  >"$scratch/warned.log"
+control "expect_no_compiler_warning" "a build that printed a compiler warning" \
+  "$scratch/warned.log: a warning in the build: $PWD/src/math/sine.cpp:12:7: warning: unused variable 'x'" \
+  expect_no_compiler_warning "$scratch/warned.log"
 
 # --- Verdicts reach the heading: a row shows the test that did not run,
 # not the last line ctest printed.  heading_of runs one row, logged apart.
@@ -255,6 +268,23 @@ control "build_and_check" "a program that prints (uname)" \
   ctest_left $fixtures/tests-passed.xml "$scratch/prints" 0
 control "build_and_check" "no command" "build_and_check build/x: no command after --" \
   build_and_check build/x vemo --
+
+# --- Rows in lanes at once (in_lanes): a row that fails in one lane fails
+# the run, and so does a lane that ends before it has counted its rows.
+lane_passes() { row passes true; }
+lane_fails() { row breaks false; }
+lane_dies() { exit 3; }
+# shellcheck disable=SC2034 # the variables are row's and rows_summary's
+lanes_of() {
+  local ci_logs ci_selected=() ci_rows_passed=0 ci_rows_failed=()
+  ci_logs=$(mktemp -d)
+  in_lanes "$@"
+  rows_summary
+}
+control "in_lanes" "a row that fails in one of two lanes" \
+  "failed: breaks rows: 1 passed, 1 failed" lanes_of lane_passes lane_fails
+control "in_lanes" "a lane that ends before it counts its rows" \
+  "the lane lane_dies ended before it counted its rows" lanes_of lane_passes lane_dies
 
 # --- ctest-names: the reference's count, each test's filter its name.
 mkdir -p "$scratch/no-tests"

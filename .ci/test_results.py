@@ -6,11 +6,14 @@
       per test, "name<TAB>program".
   test_results.py check RESULTS LIST [--only PROGRAM]
                         [--placeholder PROGRAM=REASON]... [--skip NAME=REASON]...
+                        [--left-out NAME=REASON]...
       RESULTS is ctest's JUnit file.  The run must hold exactly the tests of
       LIST, but that each program given with --placeholder stands as one
       test of that name, skipped with that reason (the build lacks what the
       program needs); each test given with --skip must be skipped with that
-      reason, and every other test must have passed.  With --only, LIST
+      reason, each test given with --left-out must not have run (the row
+      leaves it to another, for that reason), and every other test must
+      have passed.  With --only, LIST
       is read as the tests of that one program.  Prints one line, what
       ran, and exits 0; or writes what differs to standard error, each
       test on a line, and last one line naming the file and the first
@@ -56,12 +59,13 @@ def pairs(values, what):
 
 
 def check(results, listing, args):
-    if len(args) % 2 or any(f not in ("--only", "--placeholder", "--skip")
+    if len(args) % 2 or any(f not in ("--only", "--placeholder", "--skip", "--left-out")
                             for f in args[::2]):
         sys.exit(f"test_results.py: bad arguments {args}")
     given = list(zip(args[::2], args[1::2]))
     placeholders = pairs([a for f, a in given if f == "--placeholder"], "--placeholder")
     skips = pairs([a for f, a in given if f == "--skip"], "--skip")
+    left_out = pairs([a for f, a in given if f == "--left-out"], "--left-out")
     only = [a for f, a in given if f == "--only"]
 
     with open(listing, encoding="utf-8") as f:
@@ -77,6 +81,10 @@ def check(results, listing, args):
         if name not in expected:
             sys.exit(f"test_results.py: --skip {name}: no such test in {listing}")
         expected[name] = reason
+    for name in left_out:
+        if name not in expected:
+            sys.exit(f"test_results.py: --left-out {name}: no such test in {listing}")
+        del expected[name]
 
     try:
         cases = list(ET.parse(results).getroot().iter("testcase"))
@@ -104,7 +112,9 @@ def check(results, listing, args):
     for name in sorted(got.keys() - expected.keys()):
         have = got[name]
         state = "passed" if have is None else f"{have[0]} ({have[1]})"
-        problems.append(f"{name}: {state}, but no such test was expected")
+        why = (f"expected left out ({left_out[name]})" if name in left_out
+               else "but no such test was expected")
+        problems.append(f"{name}: {state}, {why}")
     for name in sorted(expected.keys() - got.keys()):
         problems.append(f"{name}: did not run")
     if problems:
@@ -117,8 +127,10 @@ def check(results, listing, args):
         sys.exit(f"test_results.py: {results}: {len(got)} tests ran, not as expected: {shown}")
     skipped = sorted(name for name, reason in expected.items() if reason is not None)
     named = f" ({', '.join(skipped)})" if skipped else ""
+    left = (f"; left out, as expected: {', '.join(sorted(left_out))}"
+            if left_out else "")
     print(f"{len(got)} tests, as expected: {len(got) - len(skipped)} passed, "
-          f"{len(skipped)} skipped with the expected reasons{named}")
+          f"{len(skipped)} skipped with the expected reasons{named}{left}")
 
 
 if __name__ == "__main__":

@@ -43,6 +43,15 @@ function(vemo_find_googletest)
     target_link_libraries(vemo_gtest_main PUBLIC vemo_gtest)
     set_target_properties(vemo_gtest vemo_gtest_main PROPERTIES
                           COMPILE_WARNING_AS_ERROR OFF)
+    if(NOT MSVC)
+      # Compiled for a quick build, not a quick run (gtest-all.cc takes half
+      # the time of -O3 with each cross compiler): the tests do not time
+      # GoogleTest.  -Og, not -O0, keeps __OPTIMIZE__ defined, which a
+      # distribution's _FORTIFY_SOURCE wants.  Given after the build type's
+      # flags and the user's, it is the level that holds.
+      target_compile_options(vemo_gtest PRIVATE -Og)
+      target_compile_options(vemo_gtest_main PRIVATE -Og)
+    endif()
     # The names the installed GoogleTest's targets have.
     add_library(GTest::gtest ALIAS vemo_gtest)
     add_library(GTest::gtest_main ALIAS vemo_gtest_main)
