@@ -246,11 +246,29 @@ reference_build() {
   echo "$ci_reference_build"
 }
 
+# While the reference row runs in a lane, this file is there (all_rows),
+# and a row of another lane that needs the list waits for it to go: at
+# most ci_reference_wait seconds, then it fails.
+ci_reference_running="$ci_logs/reference.running"
+ci_reference_wait=1200
+wait_for_reference() {
+  local waited=0
+  while [[ -e "$ci_reference_running" ]]; do
+    ((waited < ci_reference_wait)) ||
+      fail "the reference row has not ended after $ci_reference_wait s ($ci_reference_running is there)"
+    sleep 1
+    waited=$((waited + 1))
+  done
+}
+
 # expect_tests RESULTS [--placeholder PROGRAM=REASON]... [--skip TEST=REASON]...
+#              [--left-out TEST=REASON]...
 # The ctest run whose JUnit file is RESULTS ran exactly the reference
 # tests, all passing, but the placeholders and skips named, each skipped
-# with exactly that reason.  Prints what ran.
+# with exactly that reason, and those left out, which did not run.  Prints
+# what ran.
 expect_tests() {
+  wait_for_reference
   [[ -s "$ci_reference" ]] ||
     fail "no reference list of tests ($ci_reference): the reference row makes it"
   python3 .ci/test_results.py check "$1" "$ci_reference" "${@:2}"

@@ -191,6 +191,13 @@ control "reference_build" "no reference build" \
   "no reference build in $scratch/no-reference: the reference row makes it" \
   with ci_reference_build="$scratch/no-reference" reference_build
 
+# A row of the other lane waits for the reference row, but not for ever.
+touch "$scratch/reference.running"
+control "wait_for_reference" "a reference row that does not end (its file left there)" \
+  "the reference row has not ended after 2 s ($scratch/reference.running is there)" \
+  with ci_reference_running="$scratch/reference.running" ci_reference_wait=2 \
+  expect_tests $fixtures/tests-passed.xml
+
 # --- What a row's tests did (expect_tests, .ci/test_results.py), against
 # the fixture's reference list of five tests.
 reference=ci_reference=$fixtures/tests.tsv
@@ -402,13 +409,15 @@ control "tidy" "an int read as a bool (readability-implicit-bool-conversion)" \
 control "tidy" "no source" "no source to run clang-tidy on" tidy_control
 
 # The README's WebAssembly commands (readme_wasm_*): each check on a
-# command that does not do what the README's does.
-control "readme: wasm configure" "a command that configures nothing" \
-  "true configured nothing in build/cross-wasm32-wasi" readme_wasm_configure true
-control "readme: wasm build" "a command that builds nothing" \
-  "true built no build/cross-wasm32-wasi/vemo.wasm" readme_wasm_build true
+# command that does not do what the README's does.  In this order, as each
+# undoes more of the build the one before it uses: the run's check uses
+# vemo.wasm, the build's check removes it, the configure's the directory.
 control "readme: wasm run" "a command that prints" "echo hello printed: hello" \
   readme_wasm_run "echo hello"
+control "readme: wasm build" "a command that builds nothing" \
+  "true built no build/cross-wasm32-wasi/vemo.wasm" readme_wasm_build true
+control "readme: wasm configure" "a command that configures nothing" \
+  "true configured nothing in build/cross-wasm32-wasi" readme_wasm_configure true
 
 # Configuring a WASI build's tests: the launcher must say which Node runs
 # them (vemo_check_wasi_launcher); a "node" that exits 0 silently is refused.
