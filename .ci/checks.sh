@@ -487,11 +487,12 @@ EOF
 # and pipefail.  The control holds when COMMAND fails (any status but 0)
 # and its output, standard output and error together, says MESSAGE
 # (however its lines are wrapped, as expect_text reads).  Prints one row of
-# the table; a control that does not hold is counted for controls_summary.
+# the table, with how long the control took; a control that does not hold
+# is counted for controls_summary.
 ci_controls=0
 ci_controls_broken=()
 control() {
-  local check=$1 how=$2 message=$3 log status=0 said verdict
+  local check=$1 how=$2 message=$3 log status=0 said verdict start=$SECONDS
   shift 3
   ci_controls=$((ci_controls + 1))
   log=$(mktemp "$ci_logs/control.XXXXXX")
@@ -509,7 +510,8 @@ control() {
     verdict="caught, status $status"
   fi
   [[ "$verdict" == caught* ]] || ci_controls_broken+=("$check ($how)")
-  printf '| %s | %s | %s | %s |\n' "$check" "$how" "$message" "$verdict"
+  printf '| %s | %s | %s | %s | %d s |\n' "$check" "$how" "$message" "$verdict" \
+    $((SECONDS - start))
   rm -f "$log"
 }
 

@@ -119,6 +119,13 @@ control "SinePaths.DecisionHandsOverEveryMidpointWithinTheError" \
 control "vemo_sine_model" "sine.cpp's margin cut to a quarter" \
   "fast_sin_decides takes the estimate, but a real within kFastSinError |hi| of hi + lo rounds to another double" \
   .ci/controls/sine_margin_quartered model
+# The model computes the decision in Python's floats, which must be
+# doubles rounded once per operation: a Python whose floats have 64 bits.
+# shellcheck disable=SC2016 # a Python script, in single quotes
+control "vemo_sine_model" "a Python whose floats have a 64-bit significand" \
+  "prove.py: this Python's floats are not doubles rounded once per operation to nearest" \
+  python3 -c 'import sys, types; sys.path.insert(0, "src/math/proof"); import prove
+sys.float_info = types.SimpleNamespace(mant_dig=64, rounds=1); prove.rounds_once()'
 
 # The code apart from data (expect_code_apart_from_data, which the readme
 # row's release run calls), on a small static C program whose read-only

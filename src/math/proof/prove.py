@@ -313,15 +313,26 @@ def bits(v: float) -> str:
 
 
 def decides(c: dict, hi: float, lo: float) -> bool:
-    """fast_sin_decides as sine.cpp has it, each operation rounded:
-    e2 = margin kFastSinError |hi|, then hi + (lo + e2) and hi + (lo - e2)
-    against hi."""
-    F = fractions.Fraction
+    """fast_sin_decides as sine.cpp has it, each operation rounded to the
+    nearest double: e2 = margin kFastSinError |hi|, then hi + (lo + e2) and
+    hi + (lo - e2) against hi.  In Python's floats, which are doubles
+    rounded once per operation (rounds_once checks it), as the code's are:
+    the same operations, five times quicker than with fractions."""
+    e2 = c["margin"] * c["kFastSinError"] * abs(hi)
+    return hi + (lo + e2) == hi and hi + (lo - e2) == hi
 
-    def R(v):
-        return F(float(v))
-    e2 = R(R(F(c["margin"]) * F(c["kFastSinError"])) * abs(F(hi)))
-    return all(R(F(hi) + R(F(lo) + s * e2)) == F(hi) for s in (1, -1))
+
+def rounds_once() -> None:
+    """Python's floats must be IEEE doubles, each operation rounded once to
+    nearest, for decides to model the code: 1 + (2^-53 + 2^-64) lies just
+    above the midpoint between 1 and 1 + 2^-52, so it rounds up, where a
+    sum first rounded to 64 bits (the x87 unit's) lands on the midpoint
+    and rounds to even, to 1."""
+    if sys.float_info.mant_dig != 53 or sys.float_info.rounds != 1 \
+            or 1.0 + (2.0 ** -53 + 2.0 ** -64) != 1.0 + 2.0 ** -52:
+        fail("this Python's floats are not doubles rounded once per "
+             "operation to nearest, which the model of fast_sin_decides "
+             "needs")
 
 
 def sound(c: dict, hi: float, lo: float) -> bool:
@@ -353,6 +364,7 @@ def near_the_edges(c: dict, hi: float) -> list:
 
 
 def check_model(command) -> None:
+    rounds_once()
     c = constants()
     xs = set()
     for table in sorted(TABLES.glob("sine_*.inc")):
