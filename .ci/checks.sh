@@ -122,19 +122,18 @@ row_body() {
 # run one after the other, here.
 in_lanes() {
   local lane i
-  local -a pids=() counted
+  local -a lanes=("$@") pids=() counted
   if [[ -n "$ci_listing" ]]; then
-    for lane in "$@"; do "$lane"; done
+    for lane in "${lanes[@]}"; do "$lane"; done
     return 0
   fi
-  for i in $(seq $#); do
-    lane=${!i}
+  for lane in "${lanes[@]}"; do
     rm -f "$ci_logs/lane-$lane.count"
     lane_counted "$lane" &
     pids+=("$!")
   done
-  for i in "${!pids[@]}"; do
-    lane=${*:i+1:1}
+  for i in "${!lanes[@]}"; do
+    lane=${lanes[i]}
     wait "${pids[i]}" || true
     if [[ -s "$ci_logs/lane-$lane.count" ]]; then
       read -ra counted <"$ci_logs/lane-$lane.count"
@@ -366,10 +365,6 @@ print(f"{binary}: code apart from data, its one read-execute segment holding "
       + " ".join(held[code[0]]))
 EOF
 }
-
-# Pipelines ending in a reader that stops early, and `local v=$(...)`, in
-# the scripts given (continued lines joined): prints each, and fails if
-# there is any.
 
 # Sets the caller's array `launcher` to the emulator that build directory
 # $1 runs its programs with (CMAKE_CROSSCOMPILING_EMULATOR): none for a
