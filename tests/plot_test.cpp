@@ -689,8 +689,10 @@ class PlotWriteFails : public Plot,
   }
 
   void expect_earlier_files() const {
-    EXPECT_EQ(read_file(work / "picture.png"), "an earlier picture");
-    EXPECT_EQ(read_file(work / "points.txt"), "earlier points");
+    EXPECT_EQ(read_file(work / "picture.png"), "an earlier picture")
+        << "the earlier picture was not left as it was";
+    EXPECT_EQ(read_file(work / "points.txt"), "earlier points")
+        << "the earlier points were not left as they were";
   }
 
   std::vector<std::string> before;
