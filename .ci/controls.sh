@@ -22,8 +22,9 @@ control "readme-3 (man page)" "a page of another version" "the man page does not
   readme_man_page "echo 'vemo 0.9 (2020-01-01) plot/profile.gp'"
 
 # The plot tests (tests/plot_test.cpp): gnuplot's standard error empty,
-# every point of each series inside its panel's ranges, non-finite input
-# refused.  Each runs the built plot test program against a copy of
+# every point of each series inside its panel's ranges, bad input and
+# outputs that must not be written refused, failed and interrupted writes
+# leaving the earlier files, titles from the data.  Each runs the built plot test program against a copy of
 # plot/profile.gp broken by a sed script, through VEMO_PLOT_SCRIPT; the
 # test build is configured here if absent and brought up to date.
 plot_tests_with() {
@@ -47,8 +48,56 @@ control "plot_points" "the top panel's y range fixed at [-4:48], as it was" \
   --gtest_filter='Inputs/PlotDrawsEveryPoint.*'
 control "plot_refusals" "non-finite values let through" \
   "the script's refusal is not the one line expected" \
-  plot_tests_with 's/^if (nonfinite > 0) {$/if (0) {/' \
+  plot_tests_with 's/^      fault = "holds a value that is not finite"$/      fault = ""/' \
   --gtest_filter='Inputs/PlotBadInput.*'
+control "plot_refusals" "a number's pattern not held to the field's end: 1.5abc, 0,5 and 1D5 read as 1.5, 0 and 1" \
+  "the script's refusal is not the one line expected" \
+  plot_tests_with 's|+)?\$/)|+)?/)|' \
+  --gtest_filter='Inputs/PlotBadInput.*/trailing_characters:Inputs/PlotBadInput.*/comma_decimals:Inputs/PlotBadInput.*/fortran_d_exponent'
+# The outputs refused.  (Never the /dev/full case with a broken script:
+# as root, a script that let it through would replace the device.)
+control "plot_outputs" "an output naming the input let through" \
+  "the script's refusal of the output is not the one line expected" \
+  plot_tests_with '/"names the input file"$/d' \
+  --gtest_filter='Outputs/PlotRefusesOutput.*the_input*'
+control "plot_outputs" "a FIFO as the output let through" \
+  "the script's refusal of the output is not the one line expected" \
+  plot_tests_with '/"not a regular file, which the script does not write to"$/d' \
+  --gtest_filter='Outputs/PlotRefusesOutput.*/a_FIFO_as_the_output'
+control "plot_outputs" "a symbolic link as the output let through" \
+  "the script's refusal of the output is not the one line expected" \
+  plot_tests_with '/"a symbolic link, which the script does not replace"$/d' \
+  --gtest_filter='Outputs/PlotRefusesOutput.*/a_symbolic_link_to_another_file_as_the_output'
+# The writes: in place, unchecked, or leaving their temporary file.
+control "plot_writes" "the picture drawn in place of the earlier one, not beside it" \
+  "the earlier picture was not left as it was" \
+  plot_tests_with 's/^set output picture_tmp$/set output output/' \
+  --gtest_filter='Writes/PlotWriteFails.InterruptedLeavesTheEarlierFiles/the_picture_past_the_limit'
+control "plot_writes" "the picture's end chunk not checked" \
+  "a failed write was not reported" \
+  plot_tests_with 's/ != \$png_end \]; then$/ = x ]; then/' \
+  --gtest_filter='Writes/PlotWriteFails.FailsAndLeavesTheEarlierFiles/the_picture_past_the_limit'
+control "plot_writes" "the points' last line not checked" \
+  "a failed write was not reported" \
+  plot_tests_with 's/ != "# end" \]; then$/ = x ]; then/' \
+  --gtest_filter='Writes/PlotWriteFails.FailsAndLeavesTheEarlierFiles/the_points_past_the_limit_the_picture_within_it'
+control "plot_writes" "the temporary picture kept after a failed write" \
+  "a temporary file was left" \
+  plot_tests_with 's/^  rm -f -- "\$picture_tmp"$/  :/' \
+  --gtest_filter='Writes/PlotWriteFails.FailsAndLeavesTheEarlierFiles/the_picture_past_the_limit'
+# What the picture says of the data, and the names it is given.
+control "plot_titles" "the sign changes counted twice" \
+  "the panels' titles are not what the data holds" \
+  plot_tests_with 's/changes++/changes += 2/' \
+  --gtest_filter='Inputs/PlotDrawsEveryPoint.*/the_expected_file'
+control "plot_points" "every last point marked as held" \
+  "the series plotted are not every point of the file inside the panels' ranges" \
+  plot_tests_with 's/^held = (rows > 1/held = 1 || (rows > 1/' \
+  --gtest_filter='Inputs/PlotDrawsEveryPoint.*/the_expected_file_times_1e20_no_point_held'
+control "plot_names" "the names handed to the shell unquoted" \
+  "a file with blanks and quotes in its name was not drawn" \
+  plot_tests_with 's/^sh_quoted(s) = .*/sh_quoted(s) = s/' \
+  --gtest_filter='Plot.DrawsFilesWhoseNamesHoldBlanksAndQuotes'
 
 # cross-wasm32 (cross/run, whose functions .ci/run has sourced): vemo.wasm
 # run through cross/wasi-run.mjs writes the expected file and, with a
