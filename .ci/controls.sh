@@ -243,6 +243,24 @@ control ".ci/run's rows" "misspelt rows (gcc11, cros)" \
 control "vemo's options" "-DVEMO_STATC=ON" \
   "VEMO_STATC is not an option of vemo; its options: VEMO_STATIC VEMO_SANITIZE VEMO_GTEST_SOURCE_DIR VEMO_TARGET" \
   cmake --preset release -B "$scratch/option-name" -DVEMO_STATC=ON
+# The cross preset without its condition on VEMO_TARGET, in a copy of the
+# sources.
+cross_preset_unconditional() {
+  local copy=$scratch/cross-unconditional
+  mkdir -p "$copy"
+  git ls-files -z | xargs -0 cp --parents -t "$copy"
+  python3 - "$copy/CMakePresets.json" <<'EOF'
+import json, sys
+presets = json.load(open(sys.argv[1]))
+for preset in presets["configurePresets"]:
+    preset.pop("condition", None)
+json.dump(presets, open(sys.argv[1], "w"), indent=2)
+EOF
+  expect_no_stray_cross_dir "$copy"
+}
+control "bad-option: VEMO_TARGET empty" "the cross preset without its condition" \
+  "VEMO_TARGET= cmake --preset cross left $scratch/cross-unconditional/build/cross-" \
+  cross_preset_unconditional
 control "reference_build" "no reference build" \
   "no reference build in $scratch/no-reference: the reference row makes it" \
   with ci_reference_build="$scratch/no-reference" reference_build
