@@ -13,10 +13,11 @@
 # scale (a value of 0 has no place on the log axis, and shows below only);
 # each key sits in a band left free at the top of its panel, clear of the
 # points.  What the picture says of the data is counted from it: the top
-# panel's title, how often the sign changes from one point to the next;
-# and the last point is marked as held where its value is, to the digits
-# that %g prints, the sine at the next point, x + (x - the x before), as
-# vemo's rightmost point keeps its initial value.
+# panel's title, how many pairs of neighbouring points (both nonzero)
+# differ in sign; and the last point is ringed and named in the key as
+# held where its value is, to the digits that %g prints, the sine at the
+# next point, x + (x - the x before), as vemo's rightmost point keeps its
+# initial value.
 #
 # The input is read before anything is written, with a POSIX shell and awk
 # (in the C locale): it must be a regular file (it is read more than once)
