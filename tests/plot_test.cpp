@@ -247,8 +247,8 @@ std::string expected_with_cr_lf() {
 
 std::string as_g(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
+  const int length = std::snprintf(text, sizeof text, "%g", value);
+  return std::string(text, static_cast<std::size_t>(length));
 }
 
 // The x after the last point's, one spacing on, where the last point is
