@@ -73,6 +73,7 @@ control "plot_writes" "the picture drawn in place of the earlier one, not beside
   "the earlier picture was not left as it was" \
   plot_tests_with 's/^set output picture_tmp$/set output output/' \
   --gtest_filter='Writes/PlotWriteFails.InterruptedLeavesTheEarlierFiles/the_picture_past_the_limit'
+# shellcheck disable=SC2016 # a sed script's $, the shell's in the plot script
 control "plot_writes" "the picture's end chunk not checked" \
   "a failed write was not reported" \
   plot_tests_with 's/ != \$png_end \]; then$/ = x ]; then/' \
@@ -81,6 +82,7 @@ control "plot_writes" "the points' last line not checked" \
   "a failed write was not reported" \
   plot_tests_with 's/ != "# end" \]; then$/ = x ]; then/' \
   --gtest_filter='Writes/PlotWriteFails.FailsAndLeavesTheEarlierFiles/the_points_past_the_limit_the_picture_within_it'
+# shellcheck disable=SC2016 # a sed script's $, the shell's in the plot script
 control "plot_writes" "the temporary picture kept after a failed write" \
   "a temporary file was left" \
   plot_tests_with 's/^  rm -f -- "\$picture_tmp"$/  :/' \
