@@ -229,6 +229,13 @@ if (GPVAL_SYSTEM_ERRNO != 0 || strstrt(answer, "picture_n = ") != 1) {
 eval answer
 picture_tmp = sprintf("%s.%d.tmp", output, picture_n)
 points_tmp = (points eq "") ? "" : sprintf("%s.%d.tmp", points, points_n)
+# Each name as gnuplot's own commands get it: a relative one after "./",
+# so that none reads as one of gnuplot's special files ("-", "+", "++",
+# "<command", "|command", "$datablock", "~" for the home directory).
+as_path(name) = (name[1:1] eq "/") ? name : "./" . name
+input_path = as_path(input)
+picture_path = as_path(picture_tmp)
+points_path = as_path(points_tmp)
 
 # The extents of each panel's values.
 lower(m, v) = (v == v && !(m <= v)) ? v : m
@@ -279,7 +286,7 @@ in_units(u) = u / unit_a / unit_b
 series(list, item) = (list eq "") ? item : list . ", " . item
 top = ""
 if (positives + negatives > 0) {
-  top = series(top, 'input using 1:(magnitude($2)) with lines lc "gray70" notitle')
+  top = series(top, 'input_path using 1:(magnitude($2)) with lines lc "gray70" notitle')
 }
 if (positives > 0) {
   top = series(top, '"" using 1:($2 > 0 ? magnitude($2) : NaN) with points pt 7 ps 0.8 lc rgb positive title "u > 0"')
@@ -288,12 +295,12 @@ if (negatives > 0) {
   top = series(top, '"" using 1:($2 < 0 ? magnitude($2) : NaN) with points pt 9 ps 0.9 lc rgb negative title "u < 0"')
 }
 if (initials > 0) {
-  top = series(top, 'input using 1:(initial($1)) with lines dt 2 lc "black" title "initial: log_{10} sin(x)"')
+  top = series(top, 'input_path using 1:(initial($1)) with lines dt 2 lc "black" title "initial: log_{10} sin(x)"')
 }
 if (held) {
   top = series(top, sprintf('$held using 1:(magnitude($2)) with points pt 6 ps 2 lc "black" title "held: u = sin(%g)"', next_x))
 }
-bottom = 'input using 1:(in_units($2)) with impulses lc "gray60" notitle'
+bottom = 'input_path using 1:(in_units($2)) with impulses lc "gray60" notitle'
 if (positives > 0) {
   bottom = series(bottom, '"" using 1:($2 > 0 ? in_units($2) : NaN) with points pt 7 ps 0.6 lc rgb positive title "u > 0"')
 }
@@ -307,11 +314,11 @@ if (zeros > 0) {
 # Draws a panel under its title, and writes its points where asked.  (The
 # titles hold no single quote.)
 panel(title, command) = sprintf("set title '%s'; plot %s; %s", title, command, \
-  (points eq "") ? "" : sprintf("set print points_tmp append; print '# Panel: %s'; " . \
-    "unset print; set table points_tmp append; plot %s; unset table", title, command))
+  (points eq "") ? "" : sprintf("set print points_path append; print '# Panel: %s'; " . \
+    "unset print; set table points_path append; plot %s; unset table", title, command))
 
 set terminal pngcairo size 960,840 font "Sans,12" linewidth 1.5
-set output picture_tmp
+set output picture_path
 set multiplot layout 2,1 title sprintf("profile: %s", input) noenhanced font "Sans,14"
 
 positive = "#1f5fbf"
@@ -336,7 +343,7 @@ if (top eq "") {
   plot NaN notitle
   unset label
   if (points ne "") {
-    set print points_tmp append
+    set print points_path append
     print "# Panel: " . top_title
     unset print
   }
@@ -355,7 +362,7 @@ eval panel("value, on a linear axis", bottom)
 unset multiplot
 unset output
 if (points ne "") {
-  set print points_tmp append
+  set print points_path append
   print "# end"
   unset print
 }

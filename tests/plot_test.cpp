@@ -323,6 +323,21 @@ std::vector<std::string> expected_titles(const std::vector<Point>& points) {
           "value, on a linear axis"};
 }
 
+// Names that gnuplot's commands read as special files, its sampling "+", a
+// pipe "|...", standard output "-", are files like any other.
+TEST_F(Plot, TakesNamesThatGnuplotReadsSpecially) {
+  fs::copy_file(VEMO_EXPECTED_PROFILE, work / "+");
+  const Outcome outcome = plot({"+", "|picture.png", "-"});
+  EXPECT_EQ(outcome.exit_status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "") << "the points went to standard output";
+  EXPECT_EQ(outcome.err, "") << "gnuplot's standard error is not empty";
+  EXPECT_TRUE(is_png_of_size(read_file(work / "|picture.png"), kWidth, kHeight))
+      << "a name that gnuplot reads specially was taken as it reads it";
+  EXPECT_EQ(read_table(read_file(work / "-")),
+            expected_series(read_points(read_file(VEMO_EXPECTED_PROFILE))))
+      << "a name that gnuplot reads specially was taken as it reads it";
+}
+
 struct GoodInput {
   const char* why;
   std::string (*content)();
