@@ -71,7 +71,7 @@ control "plot_outputs" "a symbolic link as the output let through" \
 # The writes: in place, unchecked, or leaving their temporary file.
 control "plot_writes" "the picture drawn in place of the earlier one, not beside it" \
   "the earlier picture was not left as it was" \
-  plot_tests_with 's/^set output picture_tmp$/set output output/' \
+  plot_tests_with 's/^set output picture_path$/set output output/' \
   --gtest_filter='Writes/PlotWriteFails.InterruptedLeavesTheEarlierFiles/the_picture_past_the_limit'
 # shellcheck disable=SC2016 # a sed script's $, the shell's in the plot script
 control "plot_writes" "the picture's end chunk not checked" \
@@ -100,6 +100,10 @@ control "plot_names" "the names handed to the shell unquoted" \
   "a file with blanks and quotes in its name was not drawn" \
   plot_tests_with 's/^sh_quoted(s) = .*/sh_quoted(s) = s/' \
   --gtest_filter='Plot.DrawsFilesWhoseNamesHoldBlanksAndQuotes'
+control "plot_names" "the names handed to gnuplot as given: +, - and a leading bar read as its special files" \
+  "a name that gnuplot reads specially was taken as it reads it" \
+  plot_tests_with 's/^as_path(name) = .*/as_path(name) = name/' \
+  --gtest_filter='Plot.TakesNamesThatGnuplotReadsSpecially'
 
 # cross-wasm32 (cross/run, whose functions .ci/run has sourced): vemo.wasm
 # run through cross/wasi-run.mjs writes the expected file and, with a
