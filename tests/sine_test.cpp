@@ -14,6 +14,7 @@
 
 #include "grid_sines.hpp"
 #include "math/natural.hpp"
+#include "math/sine_stages.hpp"
 #include "natural_hex.hpp"
 
 namespace {
