@@ -201,8 +201,8 @@ TEST_P(SineTable, ExactStageLeavesOutLessThanHalfAUnit) {
       const nat::Natural denominator =
           nat::multiply(factorial, nat::power_of_two(s * (terms + 1)));
       ASSERT_LT(nat::compare(left_out, denominator), 0)
-          << std::hexfloat << c->x << " at " << bits << " bits, " << terms
-          << " terms";
+          << std::hexfloat << c->x << " at " << bits << " bits: the first "
+          << "term left out, after " << terms << ", is not below half a unit";
     }
   }
 }
