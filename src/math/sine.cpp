@@ -121,8 +121,8 @@ DoubleDouble fast_sin(double x) {
 
 // With e = kFastSinError |hi|, sin(x) lies in [hi + lo - e, hi + lo + e].
 // Rounding to nearest is monotonic, so if both ends round to hi, so does
-// everything between.  The ends are formed as hi + (lo -/+ m e), m the
-// margin, 2: |lo| + 2e is below 2^-52 |hi| (|lo| <= 2^-53 |hi|,
+// everything between.  The ends are formed as hi + (lo -/+ m e), m being
+// kDecisionMargin, 2: |lo| + 2e is below 2^-52 |hi| (|lo| <= 2^-53 |hi|,
 // 2e = 2^-67 |hi|), so lo -/+ 2e rounds by at most 2^-105 |hi|, far less
 // than the extra e, and the sums tested lie beyond the true ends.
 bool fast_sin_decides(DoubleDouble estimate) {
