@@ -235,7 +235,8 @@ def distance_at_least(v: F, x: float) -> F:
 
 
 def tabulated_arguments(c: dict) -> list:
-    """|x| of every tabulated argument in [kTiny, kSinDomain], both signs."""
+    """Every tabulated argument whose magnitude lies in [kTiny,
+    kSinDomain], at both signs, in order."""
     xs = set()
     for table in sorted(TABLES.glob("sine_*.inc")):
         for text in re.findall(rf"^\{{({HEX}),", table.read_text(), re.M):
@@ -249,8 +250,8 @@ def tabulated_arguments(c: dict) -> list:
 
 
 def check_method_error(c: dict, method: float, sollya: str) -> str:
-    """Sollya's bound, relative to the polynomial P, against the error of
-    P at the domain's ends and between, exactly."""
+    """Sollya's bound, relative to the polynomial, against the series'
+    error at the domain's ends and between, exactly."""
     code = the_codes_series(c)
     worst = (F(0), None)
     for x in (c["kSinDomain"], 1.0, 0.75, 0.5, 0.25, 2.0 ** -10, c["kTiny"]):
