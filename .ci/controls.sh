@@ -354,16 +354,19 @@ control "in_lanes" "a row that fails in one of two lanes" \
 control "in_lanes" "a lane that ends before it counts its rows" \
   "the lane lane_dies ended before it counted its rows" lanes_of lane_passes lane_dies
 
-# --- ctest-names: the reference's count, each test's filter its name.
+# --- ctest-names: the reference's count, each test's filter its name,
+# against a reference of the five tests and the script tests that .ci/run
+# knows (script_tests).
+names_reference=ci_reference=$fixtures/ctest-misnamed/tests.tsv
 mkdir -p "$scratch/no-tests"
 control "ctest-names" "a build directory with no tests" \
-  "ctest-names: $scratch/no-tests lists 0 tests, where the reference lists 5" \
-  with "$reference" ctest_names "$scratch/no-tests"
+  "ctest-names: $scratch/no-tests lists 0 tests, where the reference lists 6" \
+  with "$names_reference" ctest_names "$scratch/no-tests"
 # (a copy: ctest writes its log beside the list)
 cp -r $fixtures/ctest-misnamed "$scratch/"
 control "ctest-names" "a test run with another's filter" \
   "ctest-names: Sine.Passes runs with ['--gtest_filter=Sine.Skipped'], expected ['--gtest_filter=Sine.Passes']" \
-  with "$reference" ctest_names "$scratch/ctest-misnamed"
+  with "$names_reference" ctest_names "$scratch/ctest-misnamed"
 
 # --- The x87 check (cross-i686): compile commands written here, of the
 # sources named, compiled natively (x86-64, where SSE2 is the arithmetic).
