@@ -146,34 +146,80 @@ control "wasm32_out_of_memory" "vemo.wasm, which has memory enough" \
   "too little memory: status 0, not 134 (a trap)" \
   wasm32_control wasm32_enough_memory
 
+# The sine's checks, each run by .ci/controls/edited_sources on a copy of
+# the sources, edited as the control says (- for none), with the programs
+# it needs built there.
+sine=$fixtures/edited_sources
 # The sine's proof (vemo_sine_proof runs prove.py prove): it passes only on
 # the provers' own output, Sollya's one number and, for each property,
 # Gappa's bound reached within the goal, and on Gappa refusing the goal
-# that must fail.
+# that must fail; and it holds each prover's claim against an exact
+# computation.  Fakes of the provers in .ci/controls/.
 control "vemo_sine_proof" "a fake gappa that exits 0 and prints nothing (/bin/true)" \
   "prove.py: gappa (/bin/true) printed nothing on rounding_error.g" \
-  python3 src/math/proof/prove.py prove --gappa /bin/true --sollya sollya
+  $sine - - proof /bin/true sollya
 control "vemo_sine_proof" "a fake sollya that exits 0 and prints nothing (/bin/true)" \
-  "prove.py: sollya (/bin/true) gave no method error (status 0), where its output must be one number; it printed: nothing" \
-  python3 src/math/proof/prove.py prove --gappa gappa --sollya /bin/true
+  "prove.py: sollya (/bin/true) gave no method error, where its output must be one number; it printed: nothing" \
+  $sine - - proof gappa /bin/true
+control "vemo_sine_proof" "a gappa that fails to start (its interpreter missing)" \
+  "prove.py: gappa ($PWD/$fixtures/gappa_failing_to_start) could not be started: No such file or directory" \
+  $sine - - proof $fixtures/gappa_failing_to_start sollya
 control "vemo_sine_proof" "a gappa that proves anything, the goal that must fail too (contradictory hypotheses)" \
-  "did not refuse the goal it must not prove, (hi + lo - SX) / hi within kFastSinError / 4" \
-  python3 src/math/proof/prove.py prove --gappa .ci/controls/gappa_proving_anything --sollya sollya
+  "prove.py: gappa ($PWD/$fixtures/gappa_proving_anything) proved the goal it must not prove, (hi + lo - SX) / hi within kFastSinError / 4" \
+  $sine - - proof $fixtures/gappa_proving_anything sollya
 control "vemo_sine_proof" "a goal below the error Gappa reaches (kFastSinError cut to 2^-70)" \
-  "did not prove what rounding_error.g" \
-  .ci/controls/sine_bound_below_reach
+  "prove.py: gappa (gappa) did not prove rounding_error.g TINY=0x1.0000000000000p-26 DOMAIN=0x1.199999999999ap+0" \
+  $sine src/math/sine_stages.hpp 's/kFastSinError = 0x1p-68;/kFastSinError = 0x1p-70;/' \
+  proof gappa sollya
+control "vemo_sine_proof" "a gappa that imitates the refusal and proves the rest, kFastSinError cut to 2^-69" \
+  "prove.py: gappa ($PWD/$fixtures/gappa_imitating_the_refusal) reached 2^-69.00 for (hi + lo - SX) / hi, below the error of fast_sin measured exactly at x = " \
+  $sine src/math/sine_stages.hpp 's/kFastSinError = 0x1p-68;/kFastSinError = 0x1p-69;/' \
+  proof $fixtures/gappa_imitating_the_refusal sollya
+control "vemo_sine_proof" "a sollya that proves a smaller domain, up to 0.5" \
+  "prove.py: sollya ($PWD/$fixtures/sollya_proving_a_smaller_domain) gave the method error 2^-80.13, below the series' exact error at x = 1.1: 2^-70.80" \
+  $sine - - proof gappa $fixtures/sollya_proving_a_smaller_domain
+control "vemo_sine_proof" "a sollya that prints 0x1p-100" \
+  "prove.py: sollya ($PWD/$fixtures/sollya_printing_0x1p-100) gave the method error 2^-100.00, below the series' exact error at x = 1.1: 2^-70.80" \
+  $sine - - proof gappa $fixtures/sollya_printing_0x1p-100
+control "vemo_sine_proof" "a11 set to 0 in rounding_error.g's series alone" \
+  "prove.py: rounding_error.g's series P is not the code's: its term in x^23 is 0.0 x^23" \
+  $sine src/math/proof/rounding_error.g 's/z \* a11)/z * 0)/' proof gappa sollya
 
-# The fast path's decision at its margin, with a quarter of its margin
-# (e2 = 0.5 kFastSinError |hi|): it decides estimates whose midpoint lies
-# within the error.  The margin test, and the model check's exact
-# soundness check, which takes the margin from sine.cpp.
+# The fast path's decision with a margin of 1 (e2 = kFastSinError |hi|),
+# which takes estimates where lo + e2, rounded, falls on the midpoint and
+# hi plus it ties to hi.  The margin test alone sees it, and so does the
+# model check's exact soundness check.
 control "SinePaths.DecisionHandsOverEveryMidpointWithinTheError" \
-  "sine.cpp's margin cut to a quarter" \
+  "the decision's margin at 1.0" \
   "e from hi + lo, so the estimate must be handed over" \
-  .ci/controls/sine_margin_quartered test
-control "vemo_sine_model" "sine.cpp's margin cut to a quarter" \
+  $sine src/math/sine_stages.hpp 's/kDecisionMargin = 2.0;/kDecisionMargin = 1.0;/' \
+  sine_test SinePaths.DecisionHandsOverEveryMidpointWithinTheError
+control "vemo_sine_model" "the decision's margin at 1.0" \
   "fast_sin_decides takes the estimate, but a real within kFastSinError |hi| of hi + lo rounds to another double" \
-  .ci/controls/sine_margin_quartered model
+  $sine src/math/sine_stages.hpp 's/kDecisionMargin = 2.0;/kDecisionMargin = 1.0;/' model
+# The exact stage's tail: with the term count's bound 2 below what it
+# must be, the first term left out reaches a unit (x = 1.5288e-7 at 48
+# bits, say), where it must stay below half of one.
+control "SineTable.ExactStageLeavesOutLessThanHalfAUnit" "the term count's bound at + bits - 1" \
+  "is not below half a unit" \
+  $sine src/math/sine.cpp 's/(terms + 1) \* z_bits + bits + 1)/(terms + 1) * z_bits + bits - 1)/' \
+  sine_test 'Tables/SineTable.ExactStageLeavesOutLessThanHalfAUnit/*'
+# Past the most precision it is given, the exact stage must stop the
+# program: here it returns 0 instead.
+control "ExactSinPastItsBound.StopsTheProgramWithOneLine" "an exact stage that returns past its bound" \
+  "it did not end abnormally" \
+  $sine src/math/sine.cpp 's/^  std::abort();$/  return {};/' exact_sin_bound
+
+# The expected file against its recomputation (vemo_expected_file): the
+# program with one step fewer, and the file it writes taken for the
+# expected one; and a README sample line that the file does not have.
+control "vemo_expected_file" "vemo.cpp's level count T / dt, 99 steps, and tests/data/vemo.dat written by that program" \
+  "tests/data/vemo.dat differs from the scheme recomputed from the grid sines at line 1 of 101: '0 1.78764e+30\n', recomputed '0 5.45569e+30\n'" \
+  $sine src/vemo.cpp 's|static_cast<int>(T / dt) + 1;|static_cast<int>(T / dt);|' regenerated_file
+control "vemo_expected_file" "the README's last sample line changed" \
+  "README.md's sample gives line 101 as '1 0.846833', the file recomputed '1 0.846832'" \
+  $sine README.md 's/^1 0.846832$/1 0.846833/' expected_file
+
 # The model computes the decision in Python's floats, which must be
 # doubles rounded once per operation: a Python whose floats have 64 bits.
 # shellcheck disable=SC2016 # a Python script, in single quotes
@@ -316,6 +362,14 @@ control "expect_no_compiler_warning" "a build that printed a compiler warning" \
   "$scratch/warned.log: a warning in the build: $PWD/src/math/sine.cpp:12:7: warning: unused variable 'x'" \
   expect_no_compiler_warning "$scratch/warned.log"
 
+# --- The multi-config row: of the presets' variables, CMake may say that
+# only the build type went unused (expect_unused_only).
+printf '%s\n' "CMake Warning:" "  Manually-specified variables were not used by the project:" "" \
+  "    CMAKE_BUILD_TYPE" "    VEMO_UNUSED" "" >"$scratch/unused.log"
+control "multi-config: unused variables" "a preset's variable unused besides the build type" \
+  "CMake says these variables were not used: ['CMAKE_BUILD_TYPE', 'VEMO_UNUSED'], where only ['CMAKE_BUILD_TYPE'] may be" \
+  expect_unused_only "$scratch/unused.log" CMAKE_BUILD_TYPE
+
 # --- Verdicts reach the heading: a row shows the test that did not run,
 # not the last line ctest printed.  heading_of runs one row, logged apart.
 # shellcheck disable=SC2034 # the variables are row's and rows_summary's
@@ -373,16 +427,19 @@ control "in_lanes" "a row that fails in one of two lanes" \
 control "in_lanes" "a lane that ends before it counts its rows" \
   "the lane lane_dies ended before it counted its rows" lanes_of lane_passes lane_dies
 
-# --- ctest-names: the reference's count, each test's filter its name.
+# --- ctest-names: the reference's count, each test's filter its name,
+# against a reference of the five tests and the script tests that .ci/run
+# knows (script_tests).
+names_reference=ci_reference=$fixtures/ctest-misnamed/tests.tsv
 mkdir -p "$scratch/no-tests"
 control "ctest-names" "a build directory with no tests" \
-  "ctest-names: $scratch/no-tests lists 0 tests, where the reference lists 5" \
-  with "$reference" ctest_names "$scratch/no-tests"
+  "ctest-names: $scratch/no-tests lists 0 tests, where the reference lists 6" \
+  with "$names_reference" ctest_names "$scratch/no-tests"
 # (a copy: ctest writes its log beside the list)
 cp -r $fixtures/ctest-misnamed "$scratch/"
 control "ctest-names" "a test run with another's filter" \
   "ctest-names: Sine.Passes runs with ['--gtest_filter=Sine.Skipped'], expected ['--gtest_filter=Sine.Passes']" \
-  with "$reference" ctest_names "$scratch/ctest-misnamed"
+  with "$names_reference" ctest_names "$scratch/ctest-misnamed"
 
 # --- The x87 check (cross-i686): compile commands written here, of the
 # sources named, compiled natively (x86-64, where SSE2 is the arithmetic).
