@@ -3,14 +3,20 @@
 of memmove, strlen and their kin, which of them this CPU can imitate, and
 the page faults doc/benchmarks.md states for a run of each.
 
-  bench/cpu_classes.py plan [PAGE]  the runs to check on this CPU, one a line,
-                                    CLASS<TAB>GLIBC_TUNABLES ("-": none)<TAB>FIGURE,
-                                    FIGURE the page's (doc/benchmarks.md) for
-                                    that class run that way; then, for each
-                                    class this CPU cannot imitate,
-                                    skip<TAB>CLASS<TAB>why
-  bench/cpu_classes.py self-test    the logic below on made-up CPUs, picks
-                                    and pages
+  bench/cpu_classes.py plan PAGE [CLASS]
+                     the runs to check on this CPU (of CLASS alone if
+                     given), one a line, CLASS<TAB>GLIBC_TUNABLES ("-":
+                     none)<TAB>FIGURE, FIGURE what PAGE (doc/benchmarks.md)
+                     states for that class run that way; then, for each
+                     class this CPU cannot imitate, skip<TAB>CLASS<TAB>why
+  bench/cpu_classes.py mask CLASS
+                     the GLIBC_TUNABLES under which a run on this CPU is of
+                     CLASS (nothing if it is the CPU's own and has no mask);
+                     status 1 if this CPU cannot imitate it
+  bench/cpu_classes.py self-test
+                     the logic below on made-up CPUs, picks and pages
+
+An unknown CLASS ends it with status 2, naming the classes.
 
 The classes are the x86-64 psABI's levels, as glibc 2.36's selectors tell
 them apart: the baseline (SSE2 variants), x86-64-v2 (SSSE3 and SSE4),
@@ -130,17 +136,33 @@ def figures(page_text):
     return stated
 
 
-def planned(flags, page_text):
-    """The lines `plan` prints."""
+def planned(flags, page_text, only=None):
+    """The lines `plan` prints: of class `only` alone if given."""
     stated = figures(page_text)
     runs, skipped = plan(flags)
     lines = []
     for level, env in runs:
         name = NAMES[level]
         figure = stated.get(name, (None, None))[0 if env is None else 1]
-        lines.append("%s\t%s\t%s" % (name, env or "-", "none" if figure is None else figure))
-    lines += ["skip\t%s\t%s" % (NAMES[level], why) for level, why in skipped]
+        if only in (None, name):
+            lines.append("%s\t%s\t%s" % (name, env or "-", "none" if figure is None else figure))
+    lines += ["skip\t%s\t%s" % (NAMES[level], why) for level, why in skipped
+              if only in (None, NAMES[level])]
     return lines
+
+
+def mask_for(flags, name):
+    """The GLIBC_TUNABLES under which a run on a CPU with `flags` is of
+    class `name`, None for the CPU's own class without a mask; or why it
+    cannot be, a string in a list."""
+    runs, skipped = plan(flags)
+    level = NAMES.index(name)
+    masked = [env for i, env in runs if i == level and env]
+    if masked:
+        return masked[0]
+    if any(i == level for i, _ in runs):
+        return None
+    return [why for i, why in skipped if i == level]
 
 
 # Made-up CPUs: the feature lists as /proc/cpuinfo gives them, cut to what
@@ -189,6 +211,13 @@ PICKS = [
     (["__memmove_sse2_unaligned_erms", "__strlen_sse2"], 2,
      "picked no variant of x86-64-v3 (only __memmove_sse2_unaligned_erms, __strlen_sse2)"),
 ]
+# What a full run of a class takes on a CPU: its mask, none, or why not.
+MASKS = [
+    (V3_CPU, "x86-64-v3", MASKED[2]),
+    (V3_CPU, "x86-64", MASKED[0]),
+    (V3_CPU, "x86-64-v4", ["this CPU has no avx512f, avx512vl, avx512bw"]),
+    (V4_CPU, "x86-64-v4", None),
+]
 PAGE = "\n".join([
     "text", PAGE_MARKER,
     "| class | variants | on a CPU of the class | with a mask |", "|---|---|---|---|",
@@ -218,6 +247,10 @@ def self_test():
         if got != expected:
             failures.append("wrong_picks(%s, %s) = %r, not %r" % (NAMES[level], picks, got,
                                                                  expected))
+    for flags, name, expected in MASKS:
+        if mask_for(set(flags.split()), name) != expected:
+            failures.append("mask_for(%s, %s) = %r, not %r" % (
+                flags, name, mask_for(set(flags.split()), name), expected))
     if figures(PAGE) != PAGE_FIGURES:
         failures.append("figures(PAGE) = %r, not %r" % (figures(PAGE), PAGE_FIGURES))
     if planned(set(V3_CPU.split()), PAGE) != PLANNED:
@@ -226,21 +259,35 @@ def self_test():
     return failures
 
 
+def known(name):
+    """`name`, if it is a class's; otherwise ends with status 2."""
+    if name not in NAMES:
+        print("cpu_classes: no class %s; the classes: %s" % (name, " ".join(NAMES)),
+              file=sys.stderr)
+        sys.exit(2)
+    return name
+
+
 def main():
-    if sys.argv[1:2] == ["plan"] and len(sys.argv) <= 3:
-        page = sys.argv[2] if len(sys.argv) == 3 else os.path.join(
-            os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "doc", "benchmarks.md")
-        with open(page) as text:
-            print("\n".join(planned(cpu_flags(), text.read())))
-    elif sys.argv[1:] == ["self-test"]:
+    args = sys.argv[1:]
+    if args[:1] == ["plan"] and len(args) in (2, 3):
+        only = known(args[2]) if len(args) == 3 else None
+        with open(args[1]) as text:
+            print("\n".join(planned(cpu_flags(), text.read(), only)))
+    elif args[:1] == ["mask"] and len(args) == 2:
+        mask = mask_for(cpu_flags(), known(args[1]))
+        if isinstance(mask, list):
+            sys.exit("cpu_classes: this CPU cannot run class %s: %s" % (args[1], mask[0]))
+        print(mask or "")
+    elif args == ["self-test"]:
         failures = self_test()
         for failure in failures:
             print("cpu_classes: " + failure)
-        checked = len(PLANS) + len(VARIANT_LEVELS) + len(PICKS) + 2
+        checked = len(PLANS) + len(VARIANT_LEVELS) + len(PICKS) + len(MASKS) + 2
         print("cpu_classes: %d of %d cases as expected" % (checked - len(failures), checked))
         sys.exit(1 if failures else 0)
     else:
-        sys.exit("usage: bench/cpu_classes.py plan [PAGE] | self-test")
+        sys.exit("usage: bench/cpu_classes.py plan PAGE [CLASS] | mask CLASS | self-test")
 
 
 if __name__ == "__main__":
