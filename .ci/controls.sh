@@ -207,12 +207,13 @@ control "bench/run --faults" "the stack's random offset left on (a setarch that 
 # The start-up layout's check (bench/startup_layout --check, the
 # bench-faults row) on lists broken as each says, each run for one class
 # (--class): under the class that runs a variant taken out of the list,
-# the run faults outside it (the variant every CPU of the class picks: an
-# RTM CPU's AVX2 memmove is the twin of the others', and an Intel CPU's
-# SSE4 class copies with SSE2); x86-64-v4's, which only an AVX-512 CPU runs,
-# the link map shows missing on every CPU, as it shows a variant in a
-# window no resolver's entry shares, a variant's data left out or apart,
-# and a gap in the start-up code that no run enters.
+# the run faults outside it (a variant every CPU of the class picks and a
+# run calls: an RTM CPU's AVX2 memmove is the twin of the others', and an
+# Intel CPU's SSE4 class copies with SSE2, so its strcmp); x86-64-v4's,
+# which only an AVX-512 CPU runs, the link map shows missing on every CPU,
+# as it shows a variant in a window no resolver's entry shares, a
+# variant's data left out or apart, and a gap in the start-up code that no
+# run enters.
 # layout_check_with CLASS SED-ARGS... checks CLASS with the committed list
 # edited by sed.
 layout_check_with() {
@@ -227,9 +228,9 @@ v2_mask="$v3_mask,-AVX2,-AVX,-AVX_Fast_Unaligned_Load"
 control "bench/startup_layout --check" "a list without x86-64-v3's memmove (memmove-avx-unaligned-erms and its RTM twin)" \
   "x86-64-v3 ($v3_mask): faulted in, not listed: *libc.a:memmove-avx-unaligned-erms" \
   layout_check_with x86-64-v3 -e '/memmove-avx-unaligned-erms\(-rtm\)\?\.o/d'
-control "bench/startup_layout --check" "a list without x86-64-v2's strcspn (strcspn-sse4)" \
-  "x86-64-v2 ($v2_mask): faulted in, not listed: *libc.a:strcspn-sse4.o(.text.sse4.2)" \
-  layout_check_with x86-64-v2 -e '/strcspn-sse4\.o/d'
+control "bench/startup_layout --check" "a list without x86-64-v2's strcmp (strcmp-sse4_2's code)" \
+  "x86-64-v2 ($v2_mask): faulted in, not listed: *libc.a:strcmp-sse4_2.o(.text.sse4.2)" \
+  layout_check_with x86-64-v2 -e '/strcmp-sse4_2\.o(\.text/d'
 control "bench/startup_layout --check" "a list without the baseline's memmove (memmove-sse2-unaligned-erms)" \
   "x86-64 ($v2_mask,-SSE4_2,-SSE4_1,-SSSE3): faulted in, not listed: *libc.a:memmove-sse2-unaligned-erms.o(.text)" \
   layout_check_with x86-64 -e '/memmove-sse2-unaligned-erms\.o/d'
