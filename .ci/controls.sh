@@ -276,17 +276,110 @@ control expect_code_apart_from_data "the start-up .data.rel.ro inserted after .d
   probe_code_apart data.rel.ro-after-data
 
 # The page faults (bench/run --faults, the bench-faults row), against a
-# benchmarks page that states fewer than the start-up layout gives.
-faults_over_page() {
+# benchmarks page that states $1 faults for every class, run after run and
+# masked alike; and runs whose count varies, the stack's random offset left
+# on (a setarch that drops -R, first on PATH).
+faults_against_page() {
   faults_page=$(mktemp)
   trap 'rm -f "$faults_page"' EXIT
-  printf '%s\n' '<!-- bench/run --faults -->' \
-    'A run of the release vemo takes at most 1 page faults in that state.' >"$faults_page"
+  printf '%s\n' '<!-- bench/run --faults -->' '| class | variants | own | masked |' \
+    '|---|---|---|---|' >"$faults_page"
+  for class in x86-64-v4 x86-64-v3 x86-64-v2 x86-64; do
+    printf '| %s | - | %s | %s |\n' "$class" "$1" "$1" >>"$faults_page"
+  done
   VEMO_BENCHMARKS_PAGE=$faults_page bench/run --faults
+}
+faults_with_random_stack() {
+  fake_setarch=$(mktemp -d)
+  trap 'rm -rf "$fake_setarch"' EXIT
+  # shellcheck disable=SC2016 # a script of its own
+  printf '%s\n' '#!/bin/sh' 'if [ "$1" = -R ]; then shift; fi' 'exec "$@"' >"$fake_setarch/setarch"
+  chmod +x "$fake_setarch/setarch"
+  PATH="$fake_setarch:$PATH" bench/run --faults --class x86-64-v3
 }
 control "bench/run --faults" "a page stating 1 page fault a run" \
   "bench/startup_layout --check says whether a run faults outside cmake/startup_layout.ld, and bench/startup_layout writes it anew" \
-  faults_over_page
+  faults_against_page 1
+control "bench/run --faults" "a page stating 99 page faults a run" \
+  "states 99: under, the page is out of date" faults_against_page 99
+control "bench/run --faults" "the stack's random offset left on (a setarch that ignores -R)" \
+  ": not one count" faults_with_random_stack
+
+# The start-up layout's check (bench/startup_layout --check, the
+# bench-faults row) on lists broken as each says, each run for one class
+# (--class): under the class that runs a variant taken out of the list,
+# the run faults outside it (a variant every CPU of the class picks and a
+# run calls: an RTM CPU's AVX2 memmove is the twin of the others', and an
+# Intel CPU's SSE4 class copies with SSE2, so its strcmp); x86-64-v4's,
+# which only an AVX-512 CPU runs, the link map shows missing on every CPU,
+# as it shows a variant in a window no resolver's entry shares, a
+# variant's data left out or apart, and a gap in the start-up code that no
+# run enters.
+# layout_check_with CLASS SED-ARGS... checks CLASS with the committed list
+# edited by sed.
+layout_check_with() {
+  layout_list=$(mktemp --suffix=.ld)
+  trap 'rm -f "$layout_list"' EXIT
+  sed "${@:2}" cmake/startup_layout.ld >"$layout_list"
+  ! cmp -s "$layout_list" cmake/startup_layout.ld || fail "the list was not changed"
+  bench/startup_layout --check --class "$1" --script "$layout_list"
+}
+v3_mask="GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512VL"
+v2_mask="$v3_mask,-AVX2,-AVX,-AVX_Fast_Unaligned_Load"
+control "bench/startup_layout --check" "a list without x86-64-v3's memmove (memmove-avx-unaligned-erms and its RTM twin)" \
+  "x86-64-v3 ($v3_mask): faulted in, not listed: *libc.a:memmove-avx-unaligned-erms" \
+  layout_check_with x86-64-v3 -e '/memmove-avx-unaligned-erms\(-rtm\)\?\.o/d'
+control "bench/startup_layout --check" "a list without x86-64-v2's strcmp (strcmp-sse4_2's code)" \
+  "x86-64-v2 ($v2_mask): faulted in, not listed: *libc.a:strcmp-sse4_2.o(.text.sse4.2)" \
+  layout_check_with x86-64-v2 -e '/strcmp-sse4_2\.o(\.text/d'
+control "bench/startup_layout --check" "a list without the baseline's memmove (memmove-sse2-unaligned-erms)" \
+  "x86-64 ($v2_mask,-SSE4_2,-SSE4_1,-SSSE3): faulted in, not listed: *libc.a:memmove-sse2-unaligned-erms.o(.text)" \
+  layout_check_with x86-64 -e '/memmove-sse2-unaligned-erms\.o/d'
+control "bench/startup_layout --check" "a list without x86-64-v4's memmove (memmove-evex-unaligned-erms)" \
+  "every class: not in the start-up code: *libc.a:memmove-evex-unaligned-erms.o(.text.evex)" \
+  layout_check_with x86-64-v4 -e '/memmove-evex-unaligned-erms\.o/d'
+control "bench/startup_layout --check" "x86-64-v4's memmove in a window of its own, after the start-up code" \
+  "which holds no resolver's entry nor the entry point: *libc.a:memmove-evex-unaligned-erms.o(.text.evex)" \
+  layout_check_with x86-64-v4 -e '/memmove-evex-unaligned-erms\.o/d' \
+  -e '/gconv_simple\.o(\.text)/a\    . = ALIGN(0x10000);' \
+  -e '/gconv_simple\.o(\.text)/a\    *libc.a:memmove-evex-unaligned-erms.o(.text.evex)'
+control "bench/startup_layout --check" "a list without the baseline strcmp's table (strcmp-sse2.o's .rodata)" \
+  "reads *libc.a:strcmp-sse2.o(.rodata), which the list does not hold" \
+  layout_check_with x86-64 -e '/strcmp-sse2\.o(\.rodata)/d'
+control "bench/startup_layout --check" "the baseline strcmp's table last in the start-up read-only data" \
+  "reads *libc.a:strcmp-sse2.o(.rodata), outside the first window of the start-up read-only data" \
+  layout_check_with x86-64 -e '/strcmp-sse2\.o(\.rodata)/d' \
+  -e '/floating_to_chars\.o(\.rodata\._ZN12_GLOBAL__N_13ryuL13POW10_SPLIT_2E)/i\    *libc.a:strcmp-sse2.o(.rodata)'
+control "bench/startup_layout --check" "128 KiB in the start-up code after malloc, which no run enters" \
+  "not one in each of the" \
+  layout_check_with x86-64-v3 -e '/libc\.a:malloc\.o(\.text)/a\    . += 0x20000;'
+# The check's own knowledge, changed in a Python that loads it: a mask of
+# the baseline that masks nothing (its run is of the CPU's own class), and
+# no handler of a failed check allowed a variant's call.
+# shellcheck disable=SC2016 # Python scripts, in single quotes
+layout_check_patched() {
+  python3 -c 'import importlib.machinery, importlib.util, sys
+loader = importlib.machinery.SourceFileLoader("startup_layout", "bench/startup_layout")
+layout = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
+loader.exec_module(layout)
+exec(sys.argv[1])
+layout.check(layout.SCRIPT, sys.argv[2], None)' "$@"
+}
+control "bench/startup_layout --check" "the baseline's mask masking nothing (glibc.cpu.hwcaps=-NOTHING)" \
+  "-NOTHING): picked __" \
+  layout_check_patched 'layout.cpu_classes.LEVELS[0] = layout.cpu_classes.LEVELS[0][:3] + ("-NOTHING",)' x86-64
+control "bench/startup_layout --check" "no handler of a failed check among what a variant may call" \
+  "calls __chk_fail, neither a variant, an IFUNC nor a failure's handler" \
+  layout_check_patched 'layout.ON_FAILURE = ()' x86-64-v3
+
+# The CPU classes' logic (bench/cpu_classes.py self-test, the bench-faults
+# row): x86-64-v4 asking for no feature, so imitable on any CPU.
+# shellcheck disable=SC2016 # a Python script, in single quotes
+control "bench/cpu_classes.py self-test" "x86-64-v4 needing none of AVX-512's features" \
+  "cpu_classes: plan(" \
+  python3 -c 'import sys; sys.path.insert(0, "bench"); import cpu_classes
+cpu_classes.LEVELS[3] = cpu_classes.LEVELS[3][:2] + ((), None)
+sys.argv = ["bench/cpu_classes.py", "self-test"]; cpu_classes.main()'
 
 # --- Names that must exist.
 control ".ci/run's rows" "misspelt rows (gcc11, cros)" \
