@@ -5,8 +5,8 @@ found on success, and on failure exits with status 1 and one line on
 standard error (details, where there are several, on the lines before it).
 
   environment                  the rows' environment, as NAME=VALUE lines
-  compiler BUILD ID MAJOR      CMake's compiler of BUILD is ID (GNU, Clang),
-                               version MAJOR.x
+  compiler BUILD [ID MAJOR]    CMake's compiler of BUILD (is ID, GNU or
+                               Clang, version MAJOR.x); prints it
   emulator BUILD PACKAGE       ctest's commands in BUILD start every test
                                program through one launcher, whose program
                                is a file of Debian's PACKAGE; prints it, one
@@ -56,7 +56,7 @@ def environment():
     print("\n".join(f"{name}={value}" for name, value in sorted(wanted.items())))
 
 
-def compiler(build, want_id, want_major):
+def compiler(build, want_id=None, want_major=None):
     files = [os.path.join(root, "CMakeCXXCompiler.cmake")
              for root, _, names in os.walk(os.path.join(build, "CMakeFiles"))
              if "CMakeCXXCompiler.cmake" in names]
@@ -65,7 +65,7 @@ def compiler(build, want_id, want_major):
     text = open(files[0], encoding="utf-8").read()
     found = dict(re.findall(r'^set\(CMAKE_CXX_COMPILER_(ID|VERSION) "([^"]*)"\)$', text, re.M))
     got_id, version = found.get("ID", "?"), found.get("VERSION", "?")
-    if got_id != want_id or version.split(".")[0] != want_major:
+    if want_id is not None and (got_id != want_id or version.split(".")[0] != want_major):
         fail(f"{build}: built with {got_id} {version}, not {want_id} {want_major}.x")
     print(f"{got_id} {version}")
 
@@ -75,9 +75,10 @@ def emulator(build, package):
     launchers = set()
     for test in listing["tests"]:
         command = test.get("command", [])
-        # A GoogleTest test: [launcher..., program, --gtest_filter=NAME].
-        if len(command) >= 2 and command[-1].startswith("--gtest_filter="):
-            launchers.add(tuple(command[:-2]))
+        # A GoogleTest test: [launcher..., program, --gtest_filter=NAME, ...].
+        filters = [n for n, word in enumerate(command) if word.startswith("--gtest_filter=")]
+        if filters and filters[0] >= 1:
+            launchers.add(tuple(command[:filters[0] - 1]))
     if len(launchers) != 1:
         fail(f"{build}: its GoogleTest tests run through {len(launchers)} launchers, not 1:"
              f" {sorted(launchers)}")
@@ -328,7 +329,7 @@ def tree_is_head():
 
 
 CHECKS = {
-    "environment": (environment, 0),"compiler": (compiler, 3), "emulator": (emulator, 2),
+    "environment": (environment, 0),"emulator": (emulator, 2),
     "manifest": (manifest, 2), "links": (links, 1), "scripts": (scripts, 0),
     "code-apart": (code_apart, 1), "sh-blocks": (sh_blocks, None),
     "uninstall-command": (uninstall_command, 1), "dirs-left": (dirs_left, 2), "tree-is-head": (tree_is_head, 0),
@@ -340,6 +341,8 @@ if __name__ == "__main__":
         lint(args)
     elif name == "shellcheck" and len(args) >= 2:
         shellcheck(args[0], args[1:])
+    elif name == "compiler" and len(args) in (1, 3):
+        compiler(*args)
     elif name in CHECKS and CHECKS[name][1] in (None, len(args)):
         CHECKS[name][0](*args)
     else:

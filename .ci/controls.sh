@@ -38,6 +38,7 @@ copy_with() {
 # A warning with colour asked for (CMAKE_COLOR_DIAGNOSTICS), where the
 # compiler's own -Werror stops the build, as the README's test workflows
 # build it (VEMO_WARNINGS_AS_ERRORS): its message, plain.
+# shellcheck disable=SC2016 # a sed script's $, the last line
 warned=$(copy_with src/output/profile_file.cpp '$a void unused_here() { int unused = 1; }')
 control "readme: test workflow warnings" \
   "an unused variable in profile_file.cpp, CMAKE_COLOR_DIAGNOSTICS=ON exported" \
@@ -385,8 +386,10 @@ control "install: the links" "a reference-style link to a file not installed" \
 # A script whose shebang has an argument, in a repository of its own.
 script_with_argument() {
   local top=$PWD
-  mkdir -p "$scratch/shebang" && cd "$scratch/shebang"
+  mkdir -p "$scratch/shebang"
+  cd "$scratch/shebang" || return 1
   git init -q .
+  # shellcheck disable=SC2016 # the script's own text
   printf '%s\n' '#!/bin/bash -e' 'dir=$1' 'ls $dir' >tool
   git add tool
   local found
