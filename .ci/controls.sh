@@ -124,7 +124,7 @@ wasm32_enough_memory() {
   wasm32_out_of_memory "$1/vemo.wasm" "$2" "$3"
 }
 control "wasm32_runs" "the expected file's last value changed" \
-  "/tests/data/vemo.dat differ: byte 1737, line 101" \
+  "/tests/data/vemo.dat differ: char 1737, line 101" \
   wasm32_control wasm32_changed_expected_file
 control "wasm32_runs" "a launcher that drops the exit status" \
   "a directory in the way: status 0, not 1: vemo: vemo.dat: Is a directory" \
@@ -394,7 +394,8 @@ script_with_argument() {
   git add tool
   local found
   found=$(python3 "$top/.ci/checks.py" scripts)
-  shellcheck_scripts "$found"
+  cd "$top" || return 1
+  shellcheck_scripts "$scratch/shebang/$found"
 }
 control "scripts: found" "a script whose shebang has an argument (#!/bin/bash -e)" \
   "tool:3: SC2086" script_with_argument
@@ -462,7 +463,7 @@ control "tidy" "an int read as a bool (readability-implicit-bool-conversion)" \
   "control-tidy-finding.cpp:3:7: error: implicit conversion 'int' -> bool" \
   expect_tidy_clean "$samples/control-tidy-finding.cpp"
 control "tidy" "the same in an inline function of a header of the tests" \
-  "tests/finding.hpp:2:38: error: implicit conversion 'int' -> bool" \
+  "tests/finding.hpp:2:33: error: implicit conversion 'int' -> bool" \
   expect_tidy_clean "$samples/tests/uses.cpp"
 control "tidy" "no source" "no source to run clang-tidy on" expect_tidy_clean
 
