@@ -363,33 +363,57 @@ shellcheck_scripts() {
 # on a case broken as HOW says, in a shell of its own with errexit, nounset
 # and pipefail.  The control holds when COMMAND fails (any status but 0)
 # and its output, standard output and error together, says MESSAGE
-# (however its lines are wrapped, as expect_text reads).  Prints one row of
-# the table, with how long the control took; a control that does not hold
-# is counted for controls_summary.
+# (however its lines are wrapped, as expect_text reads).  Controls run as
+# many at once as there are jobs (the oldest waited for first, so that the
+# table keeps its order); its row of the table, with how long the control
+# took, prints when it is waited for, and a control that does not hold is
+# counted for controls_summary.
 ci_controls=0
 ci_controls_broken=()
+ci_control_jobs=() # the controls running: pid, then its log
 control() {
-  local check=$1 how=$2 message=$3 log status=0 said verdict start=$SECONDS
-  shift 3
+  local log
   ci_controls=$((ci_controls + 1))
   log=$(mktemp "$ci_logs/control.XXXXXX")
-  (
-    set -euo pipefail
-    "$@"
-  ) >"$log" 2>&1 </dev/null &
-  wait "$!" || status=$?
+  printf '%s\n' "$1" "$2" "$3" >"$log.expected"
+  {
+    local status=0 start=$SECONDS
+    (
+      set -euo pipefail
+      "${@:4}"
+    ) >"$log" 2>&1 </dev/null &
+    wait "$!" || status=$?
+    echo "$status $((SECONDS - start))" >"$log.status"
+  } &
+  ci_control_jobs+=("$!" "$log")
+  while ((${#ci_control_jobs[@]} >= 2 * ${jobs:-1})); do control_reaped; done
+}
+
+# Waits for the control started first of those running, and prints its row.
+control_reaped() {
+  local pid=${ci_control_jobs[0]} log=${ci_control_jobs[1]} status took said verdict
+  local -a expected
+  ci_control_jobs=("${ci_control_jobs[@]:2}")
+  wait "$pid" || true
+  mapfile -t expected <"$log.expected"
+  read -r status took <"$log.status" || { status=-1 && took=0; }
   said=$(tr -s '\n ' '  ' <"$log")
   if ((status == 0)); then
     verdict="NOT CAUGHT: the check passed"
-  elif [[ "$said" != *"$message"* ]]; then
+  elif [[ "$said" != *"${expected[2]}"* ]]; then
     verdict="WRONG REASON: status $status, said: $(tail -n 3 "$log" | tr '\n' ' ')"
   else
     verdict="caught, status $status"
   fi
-  [[ "$verdict" == caught* ]] || ci_controls_broken+=("$check ($how)")
-  printf '| %s | %s | %s | %s | %d s |\n' "$check" "$how" "$message" "$verdict" \
-    $((SECONDS - start))
-  rm -f "$log"
+  [[ "$verdict" == caught* ]] || ci_controls_broken+=("${expected[0]} (${expected[1]})")
+  printf '| %s | %s | %s | %s | %d s |\n' "${expected[@]}" "$verdict" "$took"
+  rm -f "$log" "$log.expected" "$log.status"
+}
+
+# Waits for every control running: before a case that would share what one
+# of them uses.
+controls_done() {
+  while ((${#ci_control_jobs[@]})); do control_reaped; done
 }
 
 # with NAME=VALUE... COMMAND...: runs COMMAND (a function too) with those
@@ -411,6 +435,7 @@ in_dir() {
 
 # Ends the controls: fails, naming them, if any control did not hold.
 controls_summary() {
+  controls_done
   ((ci_controls > 0)) || fail "the table holds no control"
   ((${#ci_controls_broken[@]} == 0)) ||
     fail "${#ci_controls_broken[@]} of $ci_controls controls did not hold: ${ci_controls_broken[*]}"

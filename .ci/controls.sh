@@ -468,15 +468,18 @@ control "tidy" "the same in an inline function of a header of the tests" \
 control "tidy" "no source" "no source to run clang-tidy on" expect_tidy_clean
 
 # The README's WebAssembly commands (readme_wasm_*): each check on a
-# command that does not do what the README's does.  In this order, as each
-# undoes more of the build the one before it uses: the run's check uses
-# vemo.wasm, the build's check removes it, the configure's the directory.
+# command that does not do what the README's does.  Each configures the
+# README's build directory afresh, so one at a time (controls_done).
+controls_done
 control "readme: wasm run" "a command that prints" "echo hello printed: hello" \
   readme_wasm_run "echo hello"
+controls_done
 control "readme: wasm build" "a command that builds nothing" \
   "true built no build/cross-wasm32-wasi/vemo.wasm" readme_wasm_build true
+controls_done
 control "readme: wasm configure" "a command that configures nothing" \
   "true configured nothing in build/cross-wasm32-wasi" readme_wasm_configure true
+controls_done
 
 # Configuring a WASI build's tests: the launcher must say which Node runs
 # them (vemo_check_wasi_launcher); a "node" that exits 0 silently is refused.
