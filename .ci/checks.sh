@@ -363,9 +363,9 @@ shellcheck_scripts() {
 # on a case broken as HOW says, in a shell of its own with errexit, nounset
 # and pipefail.  The control holds when COMMAND fails (any status but 0)
 # and its output, standard output and error together, says MESSAGE
-# (however its lines are wrapped, as expect_text reads).  Controls run as
-# many at once as there are jobs (the oldest waited for first, so that the
-# table keeps its order); its row of the table, with how long the control
+# (however its lines are wrapped, as expect_text reads).  Controls run two
+# at once (the oldest waited for first, so that the table keeps its order:
+# two neighbours in the table must share no build directory); its row of the table, with how long the control
 # took, prints when it is waited for, and a control that does not hold is
 # counted for controls_summary.
 ci_controls=0
@@ -386,7 +386,7 @@ control() {
     echo "$status $((SECONDS - start))" >"$log.status"
   } &
   ci_control_jobs+=("$!" "$log")
-  while ((${#ci_control_jobs[@]} >= 2 * ${jobs:-1})); do control_reaped; done
+  while ((${#ci_control_jobs[@]} >= 2 * 2)); do control_reaped; done
 }
 
 # Waits for the control started first of those running, and prints its row.
