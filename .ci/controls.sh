@@ -17,21 +17,28 @@ control "controls_summary" "a control whose check cannot fail (true)" \
   "1 of 1 controls did not hold: true (cannot fail)" \
   bash -c 'source .ci/checks.sh && control true "cannot fail" - true && controls_summary'
 
-# The README's man page command: the page must say the version NEWS.md gives.
-control "readme-3 (man page)" "a page of another version" "the man page does not say it is vemo" \
-  readme_man_page "echo 'vemo 0.9 (2020-01-01) plot/profile.gp'"
-
-# copy_with FILE SED: a copy of the working tree's files, in a new
-# directory under $scratch, with FILE changed by the sed script SED (which
-# must change it).  Prints the copy's directory.
-copy_with() {
+# copy_of: a copy of the working tree's files, in a new directory under
+# $scratch, for a check that builds in the sources' build directories, which
+# the rows use at the same time.  copy_with FILE SED: the same, with FILE
+# changed by the sed script SED (which must change it).  Each prints the
+# copy's directory.
+copy_of() {
   local copy
   copy=$(mktemp -d -p "$scratch")
   git ls-files -z | xargs -0 cp --parents -t "$copy"
+  echo "$copy"
+}
+copy_with() {
+  local copy
+  copy=$(copy_of)
   sed -i -e "$2" "$copy/$1"
   ! cmp -s "$1" "$copy/$1" || fail "copy_with: $2 does not change $1"
   echo "$copy"
 }
+
+# The README's man page command: the page must say the version NEWS.md gives.
+control "readme-3 (man page)" "a page of another version" "the man page does not say it is vemo" \
+  in_dir "$(copy_of)" readme_man_page "echo 'vemo 0.9 (2020-01-01) plot/profile.gp'"
 
 # The caller's environment does not reach a row (ci_hermetic): each case
 # exported by a caller, through .ci/controls/hermetic, as a row gets it.
@@ -228,7 +235,7 @@ faults_page 1 "$scratch/one-fault.md"
 faults_page 1000 "$scratch/lenient.md"
 control "bench/run --faults" "a page stating 1 page fault a run, VEMO_BENCHMARKS_PAGE exported naming one of 1000" \
   "states at most 1: over bench/run --faults: more than the start-up layout gives: bench/startup_layout --check says whether a run faults outside cmake/startup_layout.ld, and bench/startup_layout writes it anew" \
-  env VEMO_BENCHMARKS_PAGE="$scratch/lenient.md" .ci/controls/hermetic \
+  env VEMO_BENCHMARKS_PAGE="$scratch/lenient.md" "$(copy_of)/.ci/controls/hermetic" \
   bench/run --faults "$scratch/one-fault.md"
 
 # --- Names that must exist.
@@ -458,6 +465,7 @@ control "formatting" "a source that .clang-format would change" \
   "control-unformatted.cpp:1:4: error: code should be clang-formatted" \
   expect_formatted "$samples/control-unformatted.cpp"
 control "formatting" "no source" "no source to format" expect_formatted
+ci_tidy_build=$scratch/tidy-build
 tidy_build
 control "tidy" "an int read as a bool (readability-implicit-bool-conversion)" \
   "control-tidy-finding.cpp:3:7: error: implicit conversion 'int' -> bool" \
@@ -469,16 +477,19 @@ control "tidy" "no source" "no source to run clang-tidy on" expect_tidy_clean
 
 # The README's WebAssembly commands (readme_wasm_*): each check on a
 # command that does not do what the README's does.  Each configures the
-# README's build directory afresh, so one at a time (controls_done).
+# README's build directory afresh, in a copy of the sources, so one at a
+# time (controls_done).
+wasm_copy=$(copy_of)
 controls_done
 control "readme: wasm run" "a command that prints" "echo hello printed: hello" \
-  readme_wasm_run "echo hello"
+  in_dir "$wasm_copy" readme_wasm_run "echo hello"
 controls_done
 control "readme: wasm build" "a command that builds nothing" \
-  "true built no build/cross-wasm32-wasi/vemo.wasm" readme_wasm_build true
+  "true built no build/cross-wasm32-wasi/vemo.wasm" in_dir "$wasm_copy" readme_wasm_build true
 controls_done
 control "readme: wasm configure" "a command that configures nothing" \
-  "true configured nothing in build/cross-wasm32-wasi" readme_wasm_configure true
+  "true configured nothing in build/cross-wasm32-wasi" \
+  in_dir "$wasm_copy" readme_wasm_configure true
 controls_done
 
 # Configuring a WASI build's tests: the launcher must say which Node runs
