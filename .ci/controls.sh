@@ -465,6 +465,7 @@ control "formatting" "a source that .clang-format would change" \
   "control-unformatted.cpp:1:4: error: code should be clang-formatted" \
   expect_formatted "$samples/control-unformatted.cpp"
 control "formatting" "no source" "no source to format" expect_formatted
+# shellcheck disable=SC2034 # expect_tidy_clean's
 ci_tidy_build=$scratch/tidy-build
 tidy_build
 control "tidy" "an int read as a bool (readability-implicit-bool-conversion)" \
