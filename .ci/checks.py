@@ -11,6 +11,10 @@ standard error (details, where there are several, on the lines before it).
                                program through one launcher, whose program
                                is a file of Debian's PACKAGE; prints it, one
                                word a line
+  ctest-names BUILD LIST SCRIPT...
+                               BUILD lists exactly LIST's tests, each
+                               GoogleTest test's CTest name the filter it
+                               runs with, the script tests named with none
   manifest STAGE MANIFEST      every line of MANIFEST names a path under STAGE
   links DIR                    every relative link of DIR/*.md names a file
   scripts                      the shell scripts of the sources, one a line
@@ -91,6 +95,26 @@ def emulator(build, package):
         fail(f"{build}: its tests run through {launcher[0]}, which is no file of Debian's"
              f" {package}")
     print("\n".join(launcher))
+
+
+def ctest_names(where, listing, scripts):
+    tests = json.loads(run("ctest", "--test-dir", where, "--show-only=json-v1"))["tests"]
+    reference = {line.split("\t")[0] for line in open(listing, encoding="utf-8") if line.strip()}
+    scripts = set(scripts)
+    names = {test["name"] for test in tests}
+    if names != reference:
+        fail(f"ctest-names: {where} lists {len(tests)} tests, where the reference lists"
+             f" {len(reference)}; not in the reference: {sorted(names - reference)[:3]},"
+             f" not listed: {sorted(reference - names)[:3]}")
+    if not scripts <= names:
+        fail(f"ctest-names: {where} lists no script test {sorted(scripts - names)}")
+    for test in tests:
+        filters = [a for a in test.get("command", []) if a.startswith("--gtest_filter=")]
+        want = [] if test["name"] in scripts else ["--gtest_filter=" + test["name"]]
+        if filters != want:
+            fail(f"ctest-names: {test['name']} runs with {filters}, expected {want}")
+    print(f"{len(tests)} tests, the reference's: each GoogleTest test's CTest name is its"
+          f" --gtest_filter, and the {len(scripts)} script tests run with none")
 
 
 def manifest(stage, listing):
@@ -341,6 +365,8 @@ if __name__ == "__main__":
         lint(args)
     elif name == "shellcheck" and len(args) >= 2:
         shellcheck(args[0], args[1:])
+    elif name == "ctest-names" and len(args) >= 2:
+        ctest_names(args[0], args[1], args[2:])
     elif name == "compiler" and len(args) in (1, 3):
         compiler(*args)
     elif name in CHECKS and CHECKS[name][1] in (None, len(args)):
