@@ -11,6 +11,20 @@
 : "${scratch:?the scratch directory of .ci/run, whose controls row sources this file}"
 fixtures=.ci/controls
 
+# The builds that some controls need, started at once, each in a directory
+# of its own, while the first controls run; `built NAME` waits for one.
+plot_points='s/^eval sprintf("set yrange %s", y_range(m_min, m_max))$/set yrange [-4:48]/'
+declare -A building=()
+build_apart() {
+  local name=$1
+  shift
+  "$@" >"$scratch/$name.build.log" 2>&1 &
+  building[$name]=$!
+}
+built() {
+  wait "${building[$1]}" || fail "the controls' build $1 failed: $(tail -n 20 "$scratch/$1.build.log")"
+}
+
 # The runner itself: a check that cannot fail is reported, not passed.
 # shellcheck disable=SC2016 # a script for bash -c, which expands it
 control "controls_summary" "a control whose check cannot fail (true)" \
@@ -35,6 +49,16 @@ copy_with() {
   ! cmp -s "$1" "$copy/$1" || fail "copy_with: $2 does not change $1"
   echo "$copy"
 }
+
+plot_build=$(copy_with plot/profile.gp "$plot_points")
+plot_tests_build() {
+  cmake --preset test -S "$plot_build" -B "$plot_build/build"
+  cmake --build "$plot_build/build" --target vemo_plot_tests -j "$(nproc)"
+}
+build_apart plot plot_tests_build
+wasm32_build=$scratch/wasm32
+build_apart wasm32 wasm32_programs "$wasm32_build"
+build_apart tidy with ci_tidy_build="$scratch/tidy-build" tidy_build
 
 # The README's man page command: the page must say the version NEWS.md gives.
 control "readme-3 (man page)" "a page of another version" "the man page does not say it is vemo" \
@@ -69,10 +93,7 @@ control "asan" "a leak in advance(), ASAN_OPTIONS=detect_leaks=0 exported" \
 # it was: with a caller's VEMO_PLOT_SCRIPT naming a good script, that one
 # must fail; and against copies of plot/profile.gp each broken by a sed
 # script, which a control names in VEMO_PLOT_SCRIPT itself, each another.
-plot_points='s/^eval sprintf("set yrange %s", y_range(m_min, m_max))$/set yrange [-4:48]/'
-plot_build=$(copy_with plot/profile.gp "$plot_points")
-cmake --preset test -S "$plot_build" -B "$plot_build/build" >/dev/null
-cmake --build "$plot_build/build" --target vemo_plot_tests >/dev/null
+built plot
 control "plot_points" "the script's y range fixed, VEMO_PLOT_SCRIPT exported naming a good one" \
   "the series plotted are not every point of the file inside the panels' ranges" \
   env VEMO_PLOT_SCRIPT="$PWD/plot/profile.gp" .ci/controls/hermetic \
@@ -104,8 +125,7 @@ control "plot_refusals" "non-finite values let through" \
 # little memory ends by a trap (wasm32_out_of_memory).  Each is run on the
 # wasm32 build's programs, built here, from a scratch directory that holds
 # the broken case: its own tests/data/vemo.dat, or launcher.
-wasm32_build=$scratch/wasm32
-wasm32_programs "$wasm32_build"
+built wasm32
 wasm32_control() {
   local top=$PWD scratch
   scratch=$(mktemp -d)
@@ -467,7 +487,7 @@ control "formatting" "a source that .clang-format would change" \
 control "formatting" "no source" "no source to format" expect_formatted
 # shellcheck disable=SC2034 # expect_tidy_clean's
 ci_tidy_build=$scratch/tidy-build
-tidy_build
+built tidy
 control "tidy" "an int read as a bool (readability-implicit-bool-conversion)" \
   "control-tidy-finding.cpp:3:7: error: implicit conversion 'int' -> bool" \
   expect_tidy_clean "$samples/control-tidy-finding.cpp"
