@@ -211,7 +211,7 @@ expect_same_file() {
 # How many tests the native build has.  Its list is the reference that every
 # row's expectation starts from: a row names what it expects skipped, and
 # why, and every other test of the list must pass.
-native_tests=90
+native_tests=132
 ci_reference="$ci_logs/reference-tests.tsv"
 # The native test build whose list that is, made by the first row,
 # `reference`, and read, never changed, by the rows that need a test build

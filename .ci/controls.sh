@@ -87,12 +87,14 @@ control "asan" "a leak in advance(), ASAN_OPTIONS=detect_leaks=0 exported" \
       src/simulation/*.cpp src/output/*.cpp && cd \$(mktemp -d) && $leaky/vemo"
 
 # The plot tests (tests/plot_test.cpp): gnuplot's standard error empty,
-# every point of each series inside its panel's ranges, non-finite input
-# refused.  Their test program, built once here in a copy of the sources
-# whose plot/profile.gp has its top panel's y range fixed at [-4:48], as
-# it was: with a caller's VEMO_PLOT_SCRIPT naming a good script, that one
-# must fail; and against copies of plot/profile.gp each broken by a sed
-# script, which a control names in VEMO_PLOT_SCRIPT itself, each another.
+# every point of each series inside its panel's ranges, bad input and
+# outputs that must not be written refused, failed and interrupted writes
+# leaving the earlier files, titles from the data.  Their test program,
+# built once here in a copy of the sources whose plot/profile.gp has its
+# top panel's y range fixed at [-4:48], as it was: with a caller's
+# VEMO_PLOT_SCRIPT naming a good script, that one must fail; and against
+# copies of plot/profile.gp each broken by a sed script, which a control
+# names in VEMO_PLOT_SCRIPT itself, each another.
 built plot
 control "plot_points" "the script's y range fixed, VEMO_PLOT_SCRIPT exported naming a good one" \
   "the series plotted are not every point of the file inside the panels' ranges" \
@@ -116,8 +118,62 @@ control "plot_points" "the top panel's y range fixed at [-4:48], as it was" \
   plot_tests_with "$plot_points" --gtest_filter='Inputs/PlotDrawsEveryPoint.*'
 control "plot_refusals" "non-finite values let through" \
   "the script's refusal is not the one line expected" \
-  plot_tests_with 's/^if (nonfinite > 0) {$/if (0) {/' \
+  plot_tests_with 's/^      fault = "holds a value that is not finite"$/      fault = ""/' \
   --gtest_filter='Inputs/PlotBadInput.*'
+control "plot_refusals" "a number's pattern not held to the field's end: 1.5abc, 0,5 and 1D5 read as 1.5, 0 and 1" \
+  "the script's refusal is not the one line expected" \
+  plot_tests_with 's|+)?\$/)|+)?/)|' \
+  --gtest_filter='Inputs/PlotBadInput.*/trailing_characters:Inputs/PlotBadInput.*/comma_decimals:Inputs/PlotBadInput.*/fortran_d_exponent'
+# The outputs refused.  (Never the /dev/full case with a broken script:
+# as root, a script that let it through would replace the device.)
+control "plot_outputs" "an output naming the input let through" \
+  "the script's refusal of the output is not the one line expected" \
+  plot_tests_with '/"names the input file"$/d' \
+  --gtest_filter='Outputs/PlotRefusesOutput.*the_input*'
+control "plot_outputs" "a FIFO as the output let through" \
+  "the script's refusal of the output is not the one line expected" \
+  plot_tests_with '/"not a regular file, which the script does not write to"$/d' \
+  --gtest_filter='Outputs/PlotRefusesOutput.*/a_FIFO_as_the_output'
+control "plot_outputs" "a symbolic link as the output let through" \
+  "the script's refusal of the output is not the one line expected" \
+  plot_tests_with '/"a symbolic link, which the script does not replace"$/d' \
+  --gtest_filter='Outputs/PlotRefusesOutput.*/a_symbolic_link_to_another_file_as_the_output'
+# The writes: in place, unchecked, or leaving their temporary file.
+control "plot_writes" "the picture drawn in place of the earlier one, not beside it" \
+  "the earlier picture was not left as it was" \
+  plot_tests_with 's/^set output picture_path$/set output output/' \
+  --gtest_filter='Writes/PlotWriteFails.InterruptedLeavesTheEarlierFiles/the_picture_past_the_limit'
+# shellcheck disable=SC2016 # a sed script's $, the shell's in the plot script
+control "plot_writes" "the picture's end chunk not checked" \
+  "a failed write was not reported" \
+  plot_tests_with 's/ != \$png_end \]; then$/ = x ]; then/' \
+  --gtest_filter='Writes/PlotWriteFails.FailsAndLeavesTheEarlierFiles/the_picture_past_the_limit'
+control "plot_writes" "the points' last line not checked" \
+  "a failed write was not reported" \
+  plot_tests_with 's/ != "# end" \]; then$/ = x ]; then/' \
+  --gtest_filter='Writes/PlotWriteFails.FailsAndLeavesTheEarlierFiles/the_points_past_the_limit_the_picture_within_it'
+# shellcheck disable=SC2016 # a sed script's $, the shell's in the plot script
+control "plot_writes" "the temporary picture kept after a failed write" \
+  "a temporary file was left" \
+  plot_tests_with 's/^  rm -f -- "\$picture_tmp"$/  :/' \
+  --gtest_filter='Writes/PlotWriteFails.FailsAndLeavesTheEarlierFiles/the_picture_past_the_limit'
+# What the picture says of the data, and the names it is given.
+control "plot_titles" "the sign changes counted twice" \
+  "the panels' titles are not what the data holds" \
+  plot_tests_with 's/changes++/changes += 2/' \
+  --gtest_filter='Inputs/PlotDrawsEveryPoint.*/the_expected_file'
+control "plot_points" "every last point marked as held" \
+  "the series plotted are not every point of the file inside the panels' ranges" \
+  plot_tests_with 's/^held = (rows > 1/held = 1 || (rows > 1/' \
+  --gtest_filter='Inputs/PlotDrawsEveryPoint.*/the_expected_file_times_1e20_no_point_held'
+control "plot_names" "the names handed to the shell unquoted" \
+  "a file with blanks and quotes in its name was not drawn" \
+  plot_tests_with 's/^sh_quoted(s) = .*/sh_quoted(s) = s/' \
+  --gtest_filter='Plot.DrawsFilesWhoseNamesHoldBlanksAndQuotes'
+control "plot_names" "the names handed to gnuplot as given: +, - and a leading bar read as its special files" \
+  "a name that gnuplot reads specially was taken as it reads it" \
+  plot_tests_with 's/^as_path(name) = .*/as_path(name) = name/' \
+  --gtest_filter='Plot.TakesNamesThatGnuplotReadsSpecially'
 
 # cross-wasm32 (cross/run, whose functions .ci/run has sourced): vemo.wasm
 # run through cross/wasi-run.mjs writes the expected file and, with a
@@ -160,34 +216,80 @@ control "wasm32_out_of_memory" "vemo.wasm, which has memory enough" \
   "too little memory: status 0, not 134 (a trap)" \
   wasm32_control wasm32_enough_memory
 
+# The sine's checks, each run by .ci/controls/edited_sources on a copy of
+# the sources, edited as the control says (- for none), with the programs
+# it needs built there.
+sine=$fixtures/edited_sources
 # The sine's proof (vemo_sine_proof runs prove.py prove): it passes only on
 # the provers' own output, Sollya's one number and, for each property,
 # Gappa's bound reached within the goal, and on Gappa refusing the goal
-# that must fail.
+# that must fail; and it holds each prover's claim against an exact
+# computation.  Fakes of the provers in .ci/controls/.
 control "vemo_sine_proof" "a fake gappa that exits 0 and prints nothing (/bin/true)" \
   "prove.py: gappa (/bin/true) printed nothing on rounding_error.g" \
-  python3 src/math/proof/prove.py prove --gappa /bin/true --sollya sollya
+  $sine - - proof /bin/true sollya
 control "vemo_sine_proof" "a fake sollya that exits 0 and prints nothing (/bin/true)" \
-  "prove.py: sollya (/bin/true) gave no method error (status 0), where its output must be one number; it printed: nothing" \
-  python3 src/math/proof/prove.py prove --gappa gappa --sollya /bin/true
+  "prove.py: sollya (/bin/true) gave no method error, where its output must be one number; it printed: nothing" \
+  $sine - - proof gappa /bin/true
+control "vemo_sine_proof" "a gappa that fails to start (its interpreter missing)" \
+  "prove.py: gappa ($PWD/$fixtures/gappa_failing_to_start) could not be started: No such file or directory" \
+  $sine - - proof $fixtures/gappa_failing_to_start sollya
 control "vemo_sine_proof" "a gappa that proves anything, the goal that must fail too (contradictory hypotheses)" \
-  "did not refuse the goal it must not prove, (hi + lo - SX) / hi within kFastSinError / 4" \
-  python3 src/math/proof/prove.py prove --gappa .ci/controls/gappa_proving_anything --sollya sollya
+  "prove.py: gappa ($PWD/$fixtures/gappa_proving_anything) proved the goal it must not prove, (hi + lo - SX) / hi within kFastSinError / 4" \
+  $sine - - proof $fixtures/gappa_proving_anything sollya
 control "vemo_sine_proof" "a goal below the error Gappa reaches (kFastSinError cut to 2^-70)" \
-  "did not prove what rounding_error.g" \
-  .ci/controls/sine_bound_below_reach
+  "prove.py: gappa (gappa) did not prove rounding_error.g TINY=0x1.0000000000000p-26 DOMAIN=0x1.199999999999ap+0" \
+  $sine src/math/sine_stages.hpp 's/kFastSinError = 0x1p-68;/kFastSinError = 0x1p-70;/' \
+  proof gappa sollya
+control "vemo_sine_proof" "a gappa that imitates the refusal and proves the rest, kFastSinError cut to 2^-69" \
+  "prove.py: gappa ($PWD/$fixtures/gappa_imitating_the_refusal) reached 2^-69.00 for (hi + lo - SX) / hi, below the error of fast_sin measured exactly at x = " \
+  $sine src/math/sine_stages.hpp 's/kFastSinError = 0x1p-68;/kFastSinError = 0x1p-69;/' \
+  proof $fixtures/gappa_imitating_the_refusal sollya
+control "vemo_sine_proof" "a sollya that proves a smaller domain, up to 0.5" \
+  "prove.py: sollya ($PWD/$fixtures/sollya_proving_a_smaller_domain) gave the method error 2^-80.13, below the series' exact error at x = 1.1: 2^-70.80" \
+  $sine - - proof gappa $fixtures/sollya_proving_a_smaller_domain
+control "vemo_sine_proof" "a sollya that prints 0x1p-100" \
+  "prove.py: sollya ($PWD/$fixtures/sollya_printing_0x1p-100) gave the method error 2^-100.00, below the series' exact error at x = 1.1: 2^-70.80" \
+  $sine - - proof gappa $fixtures/sollya_printing_0x1p-100
+control "vemo_sine_proof" "a11 set to 0 in rounding_error.g's series alone" \
+  "prove.py: rounding_error.g's series P is not the code's: its term in x^23 is 0.0 x^23" \
+  $sine src/math/proof/rounding_error.g 's/z \* a11)/z * 0)/' proof gappa sollya
 
-# The fast path's decision at its margin, with a quarter of its margin
-# (e2 = 0.5 kFastSinError |hi|): it decides estimates whose midpoint lies
-# within the error.  The margin test, and the model check's exact
-# soundness check, which takes the margin from sine.cpp.
+# The fast path's decision with a margin of 1 (e2 = kFastSinError |hi|),
+# which takes estimates where lo + e2, rounded, falls on the midpoint and
+# hi plus it ties to hi.  The margin test alone sees it, and so does the
+# model check's exact soundness check.
 control "SinePaths.DecisionHandsOverEveryMidpointWithinTheError" \
-  "sine.cpp's margin cut to a quarter" \
+  "the decision's margin at 1.0" \
   "e from hi + lo, so the estimate must be handed over" \
-  .ci/controls/sine_margin_quartered test
-control "vemo_sine_model" "sine.cpp's margin cut to a quarter" \
+  $sine src/math/sine_stages.hpp 's/kDecisionMargin = 2.0;/kDecisionMargin = 1.0;/' \
+  sine_test SinePaths.DecisionHandsOverEveryMidpointWithinTheError
+control "vemo_sine_model" "the decision's margin at 1.0" \
   "fast_sin_decides takes the estimate, but a real within kFastSinError |hi| of hi + lo rounds to another double" \
-  .ci/controls/sine_margin_quartered model
+  $sine src/math/sine_stages.hpp 's/kDecisionMargin = 2.0;/kDecisionMargin = 1.0;/' model
+# The exact stage's tail: with the term count's bound 2 below what it
+# must be, the first term left out reaches a unit (x = 1.5288e-7 at 48
+# bits, say), where it must stay below half of one.
+control "SineTable.ExactStageLeavesOutLessThanHalfAUnit" "the term count's bound at + bits - 1" \
+  "is not below half a unit" \
+  $sine src/math/sine.cpp 's/(terms + 1) \* z_bits + bits + 1)/(terms + 1) * z_bits + bits - 1)/' \
+  sine_test 'Tables/SineTable.ExactStageLeavesOutLessThanHalfAUnit/*'
+# Past the most precision it is given, the exact stage must stop the
+# program: here it returns 0 instead.
+control "ExactSinPastItsBound.StopsTheProgramWithOneLine" "an exact stage that returns past its bound" \
+  "it did not end abnormally" \
+  $sine src/math/sine.cpp 's/^  std::abort();$/  return {};/' exact_sin_bound
+
+# The expected file against its recomputation (vemo_expected_file): the
+# program with one step fewer, and the file it writes taken for the
+# expected one; and a README sample line that the file does not have.
+control "vemo_expected_file" "vemo.cpp's level count T / dt, 99 steps, and tests/data/vemo.dat written by that program" \
+  "tests/data/vemo.dat differs from the scheme recomputed from the grid sines at line 1 of 101: '0 1.78764e+30\n', recomputed '0 5.45569e+30\n'" \
+  $sine src/vemo.cpp 's|static_cast<int>(T / dt) + 1;|static_cast<int>(T / dt);|' regenerated_file
+control "vemo_expected_file" "the README's last sample line changed" \
+  "README.md's sample gives line 101 as '1 0.846833', the file recomputed '1 0.846832'" \
+  $sine README.md 's/^1 0.846832$/1 0.846833/' expected_file
+
 # The model computes the decision in Python's floats, which must be
 # doubles rounded once per operation: a Python whose floats have 64 bits.
 # shellcheck disable=SC2016 # a Python script, in single quotes
@@ -244,19 +346,122 @@ control expect_code_apart_from_data "the start-up .data.rel.ro inserted after .d
   probe_code_apart data.rel.ro-after-data
 
 # The page faults (bench/run --faults, the bench-faults row), against a
-# benchmarks page that states fewer than the start-up layout gives, given
-# as its argument, with a caller's VEMO_BENCHMARKS_PAGE naming one that
-# states 1000.
+# benchmarks page that states $1 faults for every class, run after run and
+# masked alike; and runs whose count varies, the stack's random offset left
+# on (a setarch that drops -R, first on PATH).
+# faults_page N FILE writes such a page.
 faults_page() {
-  printf '%s\n' '<!-- bench/run --faults -->' \
-    "A run of the release vemo takes at most $1 page faults in that state." >"$2"
+  printf '%s\n' '<!-- bench/run --faults -->' '| class | variants | own | masked |' \
+    '|---|---|---|---|' >"$2"
+  for class in x86-64-v4 x86-64-v3 x86-64-v2 x86-64; do
+    printf '| %s | - | %s | %s |\n' "$class" "$1" "$1" >>"$2"
+  done
 }
-faults_page 1 "$scratch/one-fault.md"
+faults_against_page() {
+  faults_page=$(mktemp)
+  trap 'rm -f "$faults_page"' EXIT
+  faults_page "$1" "$faults_page"
+  VEMO_BENCHMARKS_PAGE=$faults_page bench/run --faults
+}
+faults_with_random_stack() {
+  fake_setarch=$(mktemp -d)
+  trap 'rm -rf "$fake_setarch"' EXIT
+  # shellcheck disable=SC2016 # a script of its own
+  printf '%s\n' '#!/bin/sh' 'if [ "$1" = -R ]; then shift; fi' 'exec "$@"' >"$fake_setarch/setarch"
+  chmod +x "$fake_setarch/setarch"
+  PATH="$fake_setarch:$PATH" bench/run --faults --class x86-64-v3
+}
+control "bench/run --faults" "a page stating 1 page fault a run" \
+  "bench/startup_layout --check says whether a run faults outside cmake/startup_layout.ld, and bench/startup_layout writes it anew" \
+  faults_against_page 1
+control "bench/run --faults" "a page stating 99 page faults a run" \
+  "states 99: under, the page is out of date" faults_against_page 99
+# The caller's VEMO_BENCHMARKS_PAGE, naming a page of 1000, does not
+# reach the row: in a copy of the sources whose own page states 1.
 faults_page 1000 "$scratch/lenient.md"
+strict=$(copy_of)
+faults_page 1 "$strict/doc/benchmarks.md"
 control "bench/run --faults" "a page stating 1 page fault a run, VEMO_BENCHMARKS_PAGE exported naming one of 1000" \
-  "states at most 1: over bench/run --faults: more than the start-up layout gives: bench/startup_layout --check says whether a run faults outside cmake/startup_layout.ld, and bench/startup_layout writes it anew" \
-  env VEMO_BENCHMARKS_PAGE="$scratch/lenient.md" "$(copy_of)/.ci/controls/hermetic" \
-  bench/run --faults "$scratch/one-fault.md"
+  "bench/startup_layout --check says whether a run faults outside cmake/startup_layout.ld, and bench/startup_layout writes it anew" \
+  env VEMO_BENCHMARKS_PAGE="$scratch/lenient.md" "$strict/.ci/controls/hermetic" bench/run --faults
+control "bench/run --faults" "the stack's random offset left on (a setarch that ignores -R)" \
+  ": not one count" faults_with_random_stack
+
+# The start-up layout's check (bench/startup_layout --check, the
+# bench-faults row) on lists broken as each says, each run for one class
+# (--class): under the class that runs a variant taken out of the list,
+# the run faults outside it (a variant every CPU of the class picks and a
+# run calls: an RTM CPU's AVX2 memmove is the twin of the others', and an
+# Intel CPU's SSE4 class copies with SSE2, so its strcmp); x86-64-v4's,
+# which only an AVX-512 CPU runs, the link map shows missing on every CPU,
+# as it shows a variant in a window no resolver's entry shares, a
+# variant's data left out or apart, and a gap in the start-up code that no
+# run enters.
+# layout_check_with CLASS SED-ARGS... checks CLASS with the committed list
+# edited by sed.
+layout_check_with() {
+  layout_list=$(mktemp --suffix=.ld)
+  trap 'rm -f "$layout_list"' EXIT
+  sed "${@:2}" cmake/startup_layout.ld >"$layout_list"
+  ! cmp -s "$layout_list" cmake/startup_layout.ld || fail "the list was not changed"
+  bench/startup_layout --check --class "$1" --script "$layout_list"
+}
+v3_mask="GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512VL"
+v2_mask="$v3_mask,-AVX2,-AVX,-AVX_Fast_Unaligned_Load"
+control "bench/startup_layout --check" "a list without x86-64-v3's memmove (memmove-avx-unaligned-erms and its RTM twin)" \
+  "x86-64-v3 ($v3_mask): faulted in, not listed: *libc.a:memmove-avx-unaligned-erms" \
+  layout_check_with x86-64-v3 -e '/memmove-avx-unaligned-erms\(-rtm\)\?\.o/d'
+control "bench/startup_layout --check" "a list without x86-64-v2's strcmp (strcmp-sse4_2's code)" \
+  "x86-64-v2 ($v2_mask): faulted in, not listed: *libc.a:strcmp-sse4_2.o(.text.sse4.2)" \
+  layout_check_with x86-64-v2 -e '/strcmp-sse4_2\.o(\.text/d'
+control "bench/startup_layout --check" "a list without the baseline's memmove (memmove-sse2-unaligned-erms)" \
+  "x86-64 ($v2_mask,-SSE4_2,-SSE4_1,-SSSE3): faulted in, not listed: *libc.a:memmove-sse2-unaligned-erms.o(.text)" \
+  layout_check_with x86-64 -e '/memmove-sse2-unaligned-erms\.o/d'
+control "bench/startup_layout --check" "a list without x86-64-v4's memmove (memmove-evex-unaligned-erms)" \
+  "every class: not in the start-up code: *libc.a:memmove-evex-unaligned-erms.o(.text.evex)" \
+  layout_check_with x86-64-v4 -e '/memmove-evex-unaligned-erms\.o/d'
+control "bench/startup_layout --check" "x86-64-v4's memmove in a window of its own, after the start-up code" \
+  "which holds no resolver's entry nor the entry point: *libc.a:memmove-evex-unaligned-erms.o(.text.evex)" \
+  layout_check_with x86-64-v4 -e '/memmove-evex-unaligned-erms\.o/d' \
+  -e '/gconv_simple\.o(\.text)/a\    . = ALIGN(0x10000);' \
+  -e '/gconv_simple\.o(\.text)/a\    *libc.a:memmove-evex-unaligned-erms.o(.text.evex)'
+control "bench/startup_layout --check" "a list without the baseline strcmp's table (strcmp-sse2.o's .rodata)" \
+  "reads *libc.a:strcmp-sse2.o(.rodata), which the list does not hold" \
+  layout_check_with x86-64 -e '/strcmp-sse2\.o(\.rodata)/d'
+control "bench/startup_layout --check" "the baseline strcmp's table last in the start-up read-only data" \
+  "reads *libc.a:strcmp-sse2.o(.rodata), outside the first window of the start-up read-only data" \
+  layout_check_with x86-64 -e '/strcmp-sse2\.o(\.rodata)/d' \
+  -e '/floating_to_chars\.o(\.rodata\._ZN12_GLOBAL__N_13ryuL13POW10_SPLIT_2E)/i\    *libc.a:strcmp-sse2.o(.rodata)'
+control "bench/startup_layout --check" "128 KiB in the start-up code after malloc, which no run enters" \
+  "not one in each of the" \
+  layout_check_with x86-64-v3 -e '/libc\.a:malloc\.o(\.text)/a\    . += 0x20000;'
+# The check's own knowledge, changed in a Python that loads it: a mask of
+# the baseline that masks nothing (its run is of the CPU's own class), and
+# no handler of a failed check allowed a variant's call.
+# shellcheck disable=SC2016 # Python scripts, in single quotes
+layout_check_patched() {
+  python3 -c 'import importlib.machinery, importlib.util, sys
+loader = importlib.machinery.SourceFileLoader("startup_layout", "bench/startup_layout")
+layout = importlib.util.module_from_spec(importlib.util.spec_from_loader(loader.name, loader))
+loader.exec_module(layout)
+exec(sys.argv[1])
+layout.check(layout.SCRIPT, sys.argv[2], None)' "$@"
+}
+control "bench/startup_layout --check" "the baseline's mask masking nothing (glibc.cpu.hwcaps=-NOTHING)" \
+  "-NOTHING): picked __" \
+  layout_check_patched 'layout.cpu_classes.LEVELS[0] = layout.cpu_classes.LEVELS[0][:3] + ("-NOTHING",)' x86-64
+control "bench/startup_layout --check" "no handler of a failed check among what a variant may call" \
+  "calls __chk_fail, neither a variant, an IFUNC nor a failure's handler" \
+  layout_check_patched 'layout.ON_FAILURE = ()' x86-64-v3
+
+# The CPU classes' logic (bench/cpu_classes.py self-test, the bench-faults
+# row): x86-64-v4 asking for no feature, so imitable on any CPU.
+# shellcheck disable=SC2016 # a Python script, in single quotes
+control "bench/cpu_classes.py self-test" "x86-64-v4 needing none of AVX-512's features" \
+  "cpu_classes: plan(" \
+  python3 -c 'import sys; sys.path.insert(0, "bench"); import cpu_classes
+cpu_classes.LEVELS[3] = cpu_classes.LEVELS[3][:2] + ((), None)
+sys.argv = ["bench/cpu_classes.py", "self-test"]; cpu_classes.main()'
 
 # --- Names that must exist.
 control ".ci/run's rows" "misspelt rows (gcc11, cros)" \
@@ -265,6 +470,24 @@ control ".ci/run's rows" "misspelt rows (gcc11, cros)" \
 control "vemo's options" "-DVEMO_STATC=ON" \
   "VEMO_STATC is not an option of vemo; its options: VEMO_STATIC VEMO_SANITIZE VEMO_GTEST_SOURCE_DIR VEMO_TARGET" \
   cmake --preset release -B "$scratch/option-name" -DVEMO_STATC=ON
+# The cross preset without its condition on VEMO_TARGET, in a copy of the
+# sources.
+cross_preset_unconditional() {
+  local copy=$scratch/cross-unconditional
+  mkdir -p "$copy"
+  git ls-files -z | xargs -0 cp --parents -t "$copy"
+  python3 - "$copy/CMakePresets.json" <<'EOF'
+import json, sys
+presets = json.load(open(sys.argv[1]))
+for preset in presets["configurePresets"]:
+    preset.pop("condition", None)
+json.dump(presets, open(sys.argv[1], "w"), indent=2)
+EOF
+  expect_no_stray_cross_dir "$copy"
+}
+control "bad-option: VEMO_TARGET empty" "the cross preset without its condition" \
+  "VEMO_TARGET= cmake --preset cross left $scratch/cross-unconditional/build/cross-" \
+  cross_preset_unconditional
 control "reference_build" "no reference build" \
   "no reference build in $scratch/no-reference: the reference row makes it" \
   with ci_reference_build="$scratch/no-reference" reference_build
@@ -375,16 +598,19 @@ control "in_lanes" "a row that fails in one of two lanes" \
 control "in_lanes" "a lane that ends before it counts its rows" \
   "the lane lane_dies ended before it counted its rows" lanes_of lane_passes lane_dies
 
-# --- ctest-names: the reference's count, each test's filter its name.
+# --- ctest-names: the reference's count, each test's filter its name,
+# against a reference of the five tests and the script tests that .ci/run
+# knows (script_tests).
+names_reference=ci_reference=$fixtures/ctest-misnamed/tests.tsv
 mkdir -p "$scratch/no-tests"
 control "ctest-names" "a build directory with no tests" \
-  "ctest-names: $scratch/no-tests lists 0 tests, where the reference lists 5" \
-  with "$reference" ctest_names "$scratch/no-tests"
+  "ctest-names: $scratch/no-tests lists 0 tests, where the reference lists 6" \
+  with "$names_reference" ctest_names "$scratch/no-tests"
 # (a copy: ctest writes its log beside the list)
 cp -r $fixtures/ctest-misnamed "$scratch/"
 control "ctest-names" "a test run with another's filter" \
   "ctest-names: Sine.Passes runs with ['--gtest_filter=Sine.Skipped'], expected ['--gtest_filter=Sine.Passes']" \
-  with "$reference" ctest_names "$scratch/ctest-misnamed"
+  with "$names_reference" ctest_names "$scratch/ctest-misnamed"
 
 # --- install: where the files went, and the documents' links.
 control "install: the manifest" "a file installed outside the prefix" \

@@ -7,10 +7,11 @@
  * Runs each program with no arguments in the current directory, its output
  * to /dev/null, and prints one line per program, in the order given:
  *
- *   <median wall ns> <median minor page faults> <program>
+ *   <median wall ns> <median minor page faults> <fewest> <most> <program>
  *
  * the wall time from just before the spawn to the return of wait4, whose
- * resource usage gives the page faults.  (Not the peak memory: a child of
+ * resource usage gives the page faults (the fewest and the most of any
+ * round too).  (Not the peak memory: a child of
  * posix_spawn starts in its parent's address space, and Linux carries that
  * space's peak into the child's.)  A program that fails
  * to start or exits other than 0 ends the measurement with status 1. */
@@ -34,6 +35,7 @@ static int compare(const void *a, const void *b) {
   return (x > y) - (x < y);
 }
 
+/* Sorts `values`, and returns the median. */
 static long long median(long long *values, int count) {
   qsort(values, (size_t)count, sizeof *values, compare);
   return values[count / 2];
@@ -100,8 +102,11 @@ int main(int argc, char **argv) {
     }
   }
   for (int i = 0; i < count; ++i) {
-    printf("%lld %lld %s\n", median(wall + i * rounds, rounds),
-           median(faults + i * rounds, rounds), programs[i]);
+    long long *counts = faults + i * rounds;
+    const long long wall_ns = median(wall + i * rounds, rounds);
+    const long long middle = median(counts, rounds); /* sorts them */
+    printf("%lld %lld %lld %lld %s\n", wall_ns, middle, counts[0],
+           counts[rounds - 1], programs[i]);
   }
   return 0;
 }

@@ -9,6 +9,11 @@
 set(VEMO_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
     "GoogleTest's sources, built for the tests where the installed GoogleTest does not fit")
 
+# The C++ standard library the build uses, which the tests' build states,
+# and which cmake/gtest_probe names where the installed GoogleTest does not
+# fit it.
+vemo_cxx_library(vemo_cxx_library)
+
 function(vemo_find_googletest)
   # Whether the installed one fits is probed in a directory of its own
   # (cmake/gtest_probe), so that the targets it imports stay there where

@@ -23,7 +23,7 @@ inline vemo::nat::Natural natural_from_hex(std::string_view digits) {
     a.push_back(digit);
     end = begin;
   }
-  return vemo::nat::from_digits(std::move(a));
+  return vemo::nat::Natural(std::move(a));
 }
 
 }  // namespace test_support

@@ -61,8 +61,8 @@ TEST(Natural, AddsAndSubtracts) {
     EXPECT_EQ(nat::subtract(sum, b), a) << c.why;
     EXPECT_EQ(nat::subtract(sum, a), b) << c.why;
   }
-  EXPECT_TRUE(
-      nat::subtract(natural_from_hex("abc"), natural_from_hex("abc")).empty());
+  EXPECT_EQ(nat::subtract(natural_from_hex("abc"), natural_from_hex("abc")),
+            Natural{});
 }
 
 TEST(Natural, ShiftsAndDivides) {
@@ -91,13 +91,20 @@ TEST(Natural, ShiftsAndDivides) {
 }
 
 TEST(Natural, MeasuresAndCompares) {
-  EXPECT_EQ(nat::bit_length({}), 0);
+  EXPECT_EQ(nat::bit_length(Natural{}), 0);
   EXPECT_EQ(nat::bit_length(nat::natural(1)), 1);
   EXPECT_EQ(nat::bit_length(nat::natural(0xffffffffU)), 32);
   EXPECT_EQ(nat::bit_length(nat::power_of_two(64)), 65);
   EXPECT_EQ(nat::natural(0x123456789abcdef0ULL),
             natural_from_hex("123456789abcdef0"));
-  EXPECT_TRUE(nat::natural(0).empty());
+  EXPECT_TRUE(nat::natural(0).digits().empty());
+  // Leading zero digits, however a number is made, are not its own: it
+  // measures and compares as the number it is.
+  const Natural padded({5, 0, 0});
+  EXPECT_EQ(padded.digits().size(), 1U);
+  EXPECT_EQ(nat::bit_length(padded), 3);
+  EXPECT_EQ(nat::compare(padded, nat::natural(5)), 0);
+  EXPECT_EQ(nat::compare(Natural({0}), Natural{}), 0);
 
   const Natural small = natural_from_hex("ffffffffffffffff");
   const Natural large = natural_from_hex("10000000000000000");

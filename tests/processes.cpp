@@ -1,6 +1,7 @@
 #include "processes.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,9 +59,21 @@ Outcome run(const std::vector<std::string>& argv, const fs::path& working_dir,
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addchdir_np(&actions, working_dir.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (!options.default_signals.empty()) {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : options.default_signals) {
+      sigaddset(&defaults, signal);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  }
   pid_t pid = -1;
-  const int spawned =
-      posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  const int spawned = posix_spawn(&pid, args[0], &actions, &attributes,
+                                  args.data(), env.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     throw std::runtime_error("cannot run " + argv.at(0));
@@ -70,7 +83,8 @@ Outcome run(const std::vector<std::string>& argv, const fs::path& working_dir,
     throw std::runtime_error("cannot wait for " + argv.at(0));
   }
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path),
-          options.stderr_path.empty() ? read_file(err_path) : std::string()};
+          options.stderr_path.empty() ? read_file(err_path) : std::string(),
+          WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
 void ProgramTest::SetUp() {

@@ -16,6 +16,7 @@ struct Outcome {
   int exit_status;  // -1 when the process did not exit normally
   std::string out;  // standard output
   std::string err;  // standard error
+  int signal = 0;   // the signal that ended it, or 0
 };
 
 // What `run` may change about the process it starts.
@@ -26,6 +27,9 @@ struct RunOptions {
   // Where standard error goes instead of the capture file (say /dev/full),
   // or empty; `Outcome::err` is then empty.
   std::filesystem::path stderr_path;
+  // Signals the child starts with at their default action, whatever the
+  // test process was given (an ignored SIGXFSZ, say).
+  std::vector<int> default_signals;
 };
 
 // Runs argv[0] with arguments argv[1..] in `working_dir` and waits for it.

@@ -14,6 +14,7 @@
 
 #include "grid_sines.hpp"
 #include "math/natural.hpp"
+#include "math/sine_stages.hpp"
 #include "natural_hex.hpp"
 
 namespace {
@@ -170,6 +171,42 @@ TEST_P(SineTable, ExactStageIntervalHoldsTheSine) {
   }
 }
 
+// The exact stage's tail where it is claimed: at each precision, the
+// first term the series leaves out, z^(K+1) / (2K+3)! for a sum to the
+// term in z^K, is below half a unit, 2^-(bits+1), as the alternating,
+// decreasing tail needs.  Computed here exactly, from |x| = m 2^e:
+// n^(K+1) 2^(bits+1) < (2K+3)! 2^(s(K+1)) with n = m^2, s = -2e.
+TEST_P(SineTable, ExactStageLeavesOutLessThanHalfAUnit) {
+  for (const SineCase* c = GetParam().begin; c != GetParam().end; ++c) {
+    if (std::fabs(c->x) < kTiny) {
+      continue;
+    }
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(c->x), &exponent);
+    const nat::Natural m =
+        nat::natural(static_cast<std::uint64_t>(std::ldexp(fraction, 53)));
+    const nat::Natural n = nat::multiply(m, m);
+    const int s = -2 * (exponent - 53);
+    for (const int bits : {16, 24, 32, 48, 64, 128, 256}) {
+      const int terms = vemo::sine_interval(c->x, bits).terms;
+      nat::Natural left_out = nat::power_of_two(bits + 1);  // its numerator
+      nat::Natural factorial = nat::natural(1);
+      for (int k = 0; k <= terms; ++k) {
+        left_out = nat::multiply(left_out, n);
+      }
+      for (int j = 2; j <= 2 * terms + 3; ++j) {
+        factorial =
+            nat::multiply(factorial, nat::natural(static_cast<unsigned>(j)));
+      }
+      const nat::Natural denominator =
+          nat::multiply(factorial, nat::power_of_two(s * (terms + 1)));
+      ASSERT_LT(nat::compare(left_out, denominator), 0)
+          << std::hexfloat << c->x << " at " << bits << " bits: the first "
+          << "term left out, after " << terms << ", is not below half a unit";
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tables, SineTable,
     ::testing::Values(
@@ -244,6 +281,38 @@ TEST(SinePaths, NearMidpointArgumentsTakeTheExactStage) {
   EXPECT_GE(nearest, 16) << "the table lost its nearest cases";
 }
 
+// The exact stage's precision stays within its bounds, whatever is asked:
+// below the least it starts at the least, above the most at the most, and
+// it decides at the most it is given.  (Past it, it stops the program:
+// tests/exact_sin_bound_test.cpp.)
+TEST(ExactSin, TakesItsPrecisionWithinItsBounds) {
+  const SineCase& nearest = *std::min_element(
+      std::begin(kNearMidpointCases), std::end(kNearMidpointCases),
+      [](const SineCase& a, const SineCase& b) {
+        return a.distance < b.distance;
+      });
+  ASSERT_LT(nearest.distance, 0x1p-57) << "the table lost its nearest case";
+  const struct {
+    int first_bits;
+    int max_bits;
+    int decided_at;
+    const char* why;
+  } cases[] = {
+      {0, vemo::kExactSinMaxBits, 128, "none: from the least, doubled"},
+      {-4, vemo::kExactSinMaxBits, 128, "fewer than none: the same"},
+      {16, 128, 128, "the most given, and no more, is tried"},
+      {1 << 20, vemo::kExactSinMaxBits, vemo::kExactSinMaxBits,
+       "above the most: the most"},
+  };
+  for (const auto& c : cases) {
+    for (const double x : {nearest.x, -nearest.x}) {
+      const vemo::ExactSine sine = vemo::exact_sin(x, c.first_bits, c.max_bits);
+      EXPECT_EQ(sine.value, std::copysign(nearest.hi, x)) << c.why;
+      EXPECT_EQ(sine.bits, c.decided_at) << c.why;
+    }
+  }
+}
+
 // The decision at its margin, on constructed estimates rather than real
 // arguments (fast_sin's errors lie so far inside its bound that no
 // argument brings a midpoint near the margin's edge).  With e =
@@ -299,6 +368,29 @@ TEST(SinePaths, DecisionHandsOverEveryMidpointWithinTheError) {
               << (d.decided ? "decided" : "handed over");
         }
       }
+    }
+  }
+  // Estimates whose midpoint lies within e by less than half an ulp of lo:
+  // lo + e, rounded, is the midpoint itself, and hi plus the midpoint ties
+  // to hi, whose significand is even.  A margin of 1 takes them.
+  const vemo::DoubleDouble ties[] = {
+      {-0x1.c84c54c2d6338p-1, 0x1.fff8deceacf4bp-55},  // the midpoint below
+  };
+  for (const vemo::DoubleDouble& tie : ties) {
+    const double magnitude = std::fabs(tie.hi);
+    const double e = vemo::kFastSinError * magnitude;
+    const bool below = std::signbit(tie.hi) != std::signbit(tie.lo);
+    const double half_spacing =
+        (below ? magnitude - std::nextafter(magnitude, 0.0)
+               : std::nextafter(magnitude, INFINITY) - magnitude) /
+        2;
+    const double built = half_spacing - std::fabs(tie.lo);  // exact
+    ASSERT_LT(built, e) << std::hexfloat << tie.hi << " " << tie.lo;
+    for (const double sign : {1.0, -1.0}) {
+      EXPECT_FALSE(vemo::fast_sin_decides({sign * tie.hi, sign * tie.lo}))
+          << "{" << std::hexfloat << sign * tie.hi << ", " << sign * tie.lo
+          << "}: its nearest midpoint lies " << std::defaultfloat << built / e
+          << " e from hi + lo, so the estimate must be handed over";
     }
   }
 }

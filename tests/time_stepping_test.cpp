@@ -70,6 +70,17 @@ TEST_F(TimeStepping, RightmostPointIsHeldThroughTheWholeRun) {
   expect_six_digits((u[kN - 2] - held) / initial_gap, std::ldexp(1.0, 100));
 }
 
+// The edges of the profile's size: no point at all, and one point alone,
+// which, having no right neighbour, is held.
+TEST(TimeSteppingContract, KeepsAnEmptyProfileAndHoldsALonePoint) {
+  vemo::Profile empty;
+  vemo::advance(empty, kC, kDx, kDt, 3);
+  EXPECT_TRUE(empty.empty());
+  vemo::Profile alone{0.5};
+  vemo::advance(alone, kC, kDx, kDt, 3);
+  EXPECT_EQ(alone, vemo::Profile{0.5});
+}
+
 namespace generated {
 #include "data/advance_case.inc"
 }  // namespace generated

@@ -5,16 +5,31 @@
 
 namespace vemo::nat {
 
-// A natural number of any size: its digits in base 2^32, least significant
-// first, with no leading zero digit, so that zero is the empty vector and
-// equal numbers are equal vectors.  Exact integer arithmetic for the last
-// stage of the sine, in portable C++: no 128-bit type, only 64-bit
+// A natural number of any size, for the exact integer arithmetic of the
+// sine's last stage, in portable C++: no 128-bit type, only 64-bit
 // products of 32-bit digits.
-using Natural = std::vector<std::uint32_t>;
+class Natural {
+ public:
+  // Zero.
+  Natural() = default;
+  // The number with these digits in base 2^32, least significant first;
+  // leading zero digits are dropped, so that equal numbers have equal
+  // digits and zero has none.
+  explicit Natural(std::vector<std::uint32_t> digits);
 
-// The number with these digits, least significant first: leading zero
-// digits are dropped, as every function here does with its results.
-Natural from_digits(std::vector<std::uint32_t> digits);
+  // The digits, least significant first, the last one not zero.
+  const std::vector<std::uint32_t>& digits() const { return digits_; }
+
+  friend bool operator==(const Natural& a, const Natural& b) {
+    return a.digits_ == b.digits_;
+  }
+  friend bool operator!=(const Natural& a, const Natural& b) {
+    return !(a == b);
+  }
+
+ private:
+  std::vector<std::uint32_t> digits_;
+};
 
 Natural natural(std::uint64_t value);
 

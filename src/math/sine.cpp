@@ -1,12 +1,16 @@
 #include "math/sine.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 
+#include "math/sine_stages.hpp"
 #include "no_excess_precision.hpp"
 
 namespace vemo {
@@ -40,8 +44,7 @@ DoubleDouble split(double a) {
 }
 
 // Dekker's product: a * b exactly, as long as no partial product
-// underflows (true for every argument here but the tiny ones, below
-// 2^-26, whose products do not matter).
+// underflows.
 DoubleDouble two_prod(double a, double b) {
   const double p = a * b;
   const DoubleDouble as = split(a);
@@ -51,17 +54,15 @@ DoubleDouble two_prod(double a, double b) {
   return {p, e};
 }
 
-// The double-double steps of the fast path, with u = 2^-53 the unit
-// roundoff and every operand's |lo| <= u |hi|.  Each error below is to
-// first order in u; the terms in u^3 are far inside the margins used.
+// The double-double steps of the fast path.  Their errors, and those of
+// the whole evaluation, are proven in proof/ (rounding_error.g, from
+// proof/fast_sin.g, which has these steps under the names given here);
+// that every quick_two_sum gets |b| <= |a| and no two_prod underflows, in
+// proof/preconditions.g.
 
-// a + b where |b| <= |a| / 5, so that nothing cancels and the low parts
-// can be summed directly.  two_sum is exact; rounding a.lo + b.lo errs by
-// at most u^2 (|a.hi| + |b.hi|), and adding it to s.lo by at most
-// u^2 (|s.hi| + |a.hi| + |b.hi|); quick_two_sum is exact.  With
-// |a.hi| + |b.hi| <= 1.5 |a + b|: within 4 u^2 |a + b|.
-// In proof/fast_sin.g, the result r_k's steps are r<k>sh, r<k>sl, r<k>u,
-// r<k>t and r<k>h, r<k>l, as named here.
+// a + b: the highs summed exactly, the lows in double.  In
+// proof/fast_sin.g, the result r_k's steps are r<k>sh, r<k>sl, r<k>u,
+// r<k>t and r<k>h, r<k>l.
 DoubleDouble add_apart(DoubleDouble a, DoubleDouble b) {
   const DoubleDouble s = two_sum(a.hi, b.hi);  // sh + sl
   const double u = a.lo + b.lo;
@@ -69,11 +70,9 @@ DoubleDouble add_apart(DoubleDouble a, DoubleDouble b) {
   return quick_two_sum(s.hi, t);  // h + l
 }
 
-// a b: a.lo b.lo left out (u^2 |a b|), the two cross products rounded
-// (u^2 |a b| each), their sum rounded (2 u^2 |a b|), its sum with p.lo
-// rounded (3 u^2 |a b|): within 8 u^2 |a b|.
-// In proof/fast_sin.g, the product m_k = z r_(k+1) has the steps m<k>ph,
-// m<k>pl, m<k>a, m<k>b, m<k>c, m<k>t and m<k>h, m<k>l.
+// a b, a.lo b.lo left out.  In proof/fast_sin.g, the product
+// m_k = z r_(k+1) has the steps m<k>ph, m<k>pl, m<k>a, m<k>b, m<k>c, m<k>t
+// and m<k>h, m<k>l.
 DoubleDouble mul(DoubleDouble a, DoubleDouble b) {
   const DoubleDouble p = two_prod(a.hi, b.hi);  // ph + pl
   const double c = a.hi * b.lo + a.lo * b.hi;   // a + b, the cross terms
@@ -81,8 +80,8 @@ DoubleDouble mul(DoubleDouble a, DoubleDouble b) {
   return quick_two_sum(p.hi, t);  // h + l
 }
 
-// a b for a double a: the last sum rounded, within 3 u^2 |a b|.  In
-// proof/fast_sin.g, x r_0 has the steps ph, pl, u, t and hi, lo.
+// a b for a double a.  In proof/fast_sin.g, x r_0 has the steps ph, pl,
+// u, t and hi, lo.
 DoubleDouble mul(double a, DoubleDouble b) {
   const DoubleDouble p = two_prod(a, b.hi);  // ph + pl
   const double u = a * b.lo;
@@ -90,81 +89,27 @@ DoubleDouble mul(double a, DoubleDouble b) {
   return quick_two_sum(p.hi, t);  // hi + lo
 }
 
-// The Taylor coefficients a_k = (-1)^k / (2k+1)! of
-//   sin x = x S(z),  S(z) = sum over k >= 0 of a_k z^k,  z = x^2.
-// a_1 .. a_3 as double-doubles, hi the coefficient rounded to nearest and
-// lo the rest rounded to nearest (from exact rational arithmetic);
-// a_4 .. a_11 rounded to nearest.
-constexpr DoubleDouble kA1{-0x1.5555555555555p-3, -0x1.5555555555555p-57};
-constexpr DoubleDouble kA2{0x1.1111111111111p-7, 0x1.1111111111111p-63};
-constexpr DoubleDouble kA3{-0x1.a01a01a01a01ap-13, -0x1.a01a01a01a01ap-73};
-constexpr double kTail[] = {
-    0x1.71de3a556c734p-19,   // a_4  =  1/9!
-    -0x1.ae64567f544e4p-26,  // a_5  = -1/11!
-    0x1.6124613a86d09p-33,   // a_6  =  1/13!
-    -0x1.ae7f3e733b81fp-41,  // a_7  = -1/15!
-    0x1.952c77030ad4ap-49,   // a_8  =  1/17!
-    -0x1.2f49b46814157p-57,  // a_9  = -1/19!
-    0x1.71b8ef6dcf572p-66,   // a_10 =  1/21!
-    -0x1.761b41316381ap-75,  // a_11 = -1/23!
-};
-
 // floor(log2 j), for j >= 1.
 int floor_log2(int j) {
-  return nat::bit_length(nat::natural(static_cast<std::uint64_t>(j))) - 1;
+  int log = 0;
+  while (j > 1) {
+    j /= 2;
+    ++log;
+  }
+  return log;
 }
 
 }  // namespace
 
-// The fast path's error, for kTiny <= |x| <= kSinDomain (1.1): proven by
-// proof/method_error.sollya and proof/rounding_error.g, against
-// kFastSinError; the derivation on paper here shows where it comes from.
-// With u = 2^-53 and Z = 1.22, a bound on z = x^2 and on its rounded value
-// zh, it evaluates
-//   S(z) = 1 + z (a_1 + z (a_2 + z (a_3 + z Q(z)))),
-//   Q(z) = a_4 + a_5 z + a_6 z^2 + ...  (the whole rest of the series),
-// with the four outer brackets in double-double and Q in double, cut
-// after a_11.  u |a_4| = 3.06e-22.
-//
-// 1. z = zh + zl exactly (Dekker's product), |zl| <= u zh.  Nothing
-//    underflows: z >= 2^-52.
-// 2. q, Q by Horner in zh, in double, against Q(z):
-//    - the coefficients rounded to double: u (sum of |a_k| Z^(k-4)), at
-//      most 1.012 u |a_4|;
-//    - the 14 roundings of the Horner steps: each step adds to a_k at most
-//      Z |a_(k+1)| / |a_k| < 0.0111 of it, so an error made inside shrinks
-//      ninetyfold at every step outwards; at most 1.034 u |a_4|;
-//    - the series cut after a_11: the terms alternate and decrease, so at
-//      most |a_12| Z^8 < 3.2e-25;
-//    - zh in place of z: at most |zl| max |Q'| < 3.5e-24.
-//    In all, |q - Q(z)| < 6.3e-22.
-// 3. p = zh q rounded, for z Q(z): its rounding (u Z |a_4|), zl left out
-//    (u Z |a_4|) and Z times the error of q:
-//    |p - z Q(z)| < 1.22 (3.06e-22 + 3.06e-22 + 6.3e-22) < 1.52e-21.
-// 4. The double-double steps r_3 = a_3 + p, r_k = a_k + z r_(k+1) and
-//    S = 1 + z r_1.  Each term added is at most a fifth of the one it is
-//    added to, as add_apart needs: |p| < 0.017 |a_3|, |z r_3| < 0.029 |a_2|,
-//    |z r_2| < 0.060 |a_1| and |z r_1| < 0.192, each from the largest value
-//    of z r_k = z (a_k + a_(k+1) z + ...) for z <= Z, not from Z |a_k|
-//    (which gives 0.02905, 0.061 and 0.203).  The errors of add_apart
-//    (4 u^2) and mul (8 u^2) at each step, and of a_1 .. a_3 as
-//    double-doubles (each within u^2 |a_k|), come to less than 7.3e-32,
-//    within 8e-32, in S.
-//    The error of p reaches S multiplied by z^3 <= Z^3 < 1.816, so the
-//    computed S is within 1.816 * 1.52e-21 + 8e-32 < 2.761e-21 of S(z).
-// 5. S(z) = sin(x) / x >= sin(1.1) / 1.1 > 0.81, and the final x S adds
-//    3 u^2 relative: hi + lo is within 2.761e-21 / 0.81 + 3.7e-32
-//    < 3.41e-21 < 2^-67.99 of sin(x), relative.
-// That paper bound is coarser than kFastSinError; the bound used rests on
-// the proof: Gappa, with Sollya's 4.86e-22 for the series, proves 2.23e-21
-// (2^-68.60), relative to hi, and kFastSinError, 2^-68, is 1.52 times that.
+// S(z) = 1 + z (a_1 + z (a_2 + z (a_3 + z Q(z)))), the four outer brackets
+// in double-double and Q by Horner in double, then x S.  The proof's
+// model, proof/fast_sin.g, follows this line by line, with these names.
 DoubleDouble fast_sin(double x) {
   assert(std::fabs(x) >= kTiny && std::fabs(x) <= kSinDomain);
-  // The names of proof/fast_sin.g, which follows this line by line.
   const DoubleDouble z = two_prod(x, x);  // zh + zl
-  double q = kTail[std::size(kTail) - 1];
-  for (std::size_t k = std::size(kTail) - 1; k-- > 0;) {
-    q = kTail[k] + z.hi * q;  // q<k> = a_k + zh q<k+1>, k = 10 down to 4
+  double q = kQ[std::size(kQ) - 1];
+  for (std::size_t k = std::size(kQ) - 1; k-- > 0;) {
+    q = kQ[k] + z.hi * q;  // q<k+4> = a_(k+4) + zh q<k+5>, down to q4
   }
   const double p = z.hi * q;                  // p = zh q4, for z Q
   DoubleDouble r = add_apart(kA3, {p, 0.0});  // r3 = a_3 + p
@@ -176,15 +121,13 @@ DoubleDouble fast_sin(double x) {
 
 // With e = kFastSinError |hi|, sin(x) lies in [hi + lo - e, hi + lo + e].
 // Rounding to nearest is monotonic, so if both ends round to hi, so does
-// everything between.  The ends are formed as hi + (lo -/+ 2e): |lo| + 2e
-// is below 2^-52 |hi| (|lo| <= 2^-53 |hi|, 2e = 2^-67 |hi|), so lo -/+ 2e
-// rounds by at most 2^-105 |hi|, far less than the extra e, and the sums
-// tested lie beyond the true ends.  proof/prove.py reads this function,
-// its margin 2.0 included, for vemo_sine_model, which checks that
-// conclusion exactly at the tabulated arguments and at the estimates
-// nearest the edges where the tests turn.
+// everything between.  The ends are formed as hi + (lo -/+ m e), m being
+// kDecisionMargin, 2: |lo| + 2e is below 2^-52 |hi| (|lo| <= 2^-53 |hi|,
+// 2e = 2^-67 |hi|), so lo -/+ 2e rounds by at most 2^-105 |hi|, far less
+// than the extra e, and the sums tested lie beyond the true ends.
 bool fast_sin_decides(DoubleDouble estimate) {
-  const double e2 = 2.0 * kFastSinError * std::fabs(estimate.hi);  // exact
+  const double e2 =
+      kDecisionMargin * kFastSinError * std::fabs(estimate.hi);  // exact
   return estimate.hi + (estimate.lo + e2) == estimate.hi &&
          estimate.hi + (estimate.lo - e2) == estimate.hi;
 }
@@ -219,7 +162,8 @@ bool fast_sin_decides(DoubleDouble estimate) {
 // m (h_0 - 2) 2^(e-bits) and m (h_0 + 1) 2^(e-bits).  (h_0 >= 2^bits 3/4,
 // far above 2.)
 SineInterval sine_interval(double x, int bits) {
-  assert(std::fabs(x) >= kTiny && std::fabs(x) <= kSinDomain && bits >= 8);
+  assert(std::fabs(x) >= kTiny && std::fabs(x) <= kSinDomain &&
+         bits >= kExactSinMinBits);
   int exponent = 0;
   const double fraction = std::frexp(std::fabs(x), &exponent);  // [1/2, 1)
   const nat::Natural m =
@@ -246,7 +190,7 @@ SineInterval sine_interval(double x, int bits) {
                          static_cast<std::uint32_t>(2 * k + 1)));
   }
   return {nat::multiply(m, nat::subtract(h, nat::natural(2))),
-          nat::multiply(m, nat::add(h, nat::natural(1))), e - bits};
+          nat::multiply(m, nat::add(h, nat::natural(1))), e - bits, terms};
 }
 
 // If both ends of the interval round to the same double, so does every
@@ -257,9 +201,11 @@ SineInterval sine_interval(double x, int bits) {
 // transcendental), so it lies some distance D from the nearest midpoint;
 // the interval holds sin |x| and is 3 |x| 2^-bits wide, at least halving
 // with each doubling of bits, so once that is below D both ends round
-// alike, and the loop ends.
-ExactSine exact_sin(double x, int first_bits) {
-  for (int bits = first_bits;; bits *= 2) {
+// alike.  Only a D below what the most bits resolve would go undecided.
+ExactSine exact_sin(double x, int first_bits, int max_bits) {
+  const int most = std::clamp(max_bits, kExactSinMinBits, kExactSinMaxBits);
+  for (int bits = std::clamp(first_bits, kExactSinMinBits, most); bits <= most;
+       bits *= 2) {
     const SineInterval interval = sine_interval(x, bits);
     const double low = nat::round_to_double(interval.low, interval.scale);
     const double high = nat::round_to_double(interval.high, interval.scale);
@@ -267,6 +213,11 @@ ExactSine exact_sin(double x, int first_bits) {
       return {x < 0 ? -low : low, bits};
     }
   }
+  (void)std::fprintf(stderr,
+                     "vemo: the sine of %.17g is not decided at %d bits, the "
+                     "exact stage's most\n",
+                     x, most);
+  std::abort();
 }
 
 double correctly_rounded_sin(double x) {

@@ -9,6 +9,9 @@ namespace vemo {
 
 void advance(Profile& u, double c, double dx, double dt, int steps) {
   const std::size_t n = u.size();
+  if (n == 0) {
+    return;  // no point to advance, nor a rightmost one to hold
+  }
   for (int j = 0; j < steps; ++j) {
     Profile next(n, 0.0);
     for (std::size_t i = 0; i + 1 < n; ++i) {

@@ -20,7 +20,8 @@ Writes, beside this script:
   vemo.dat         the profile file the program must write, byte for byte:
                    the scheme evaluated in IEEE doubles (Python floats, one
                    rounding per operation, no fused multiply-add) from the
-                   grid sines, formatted with %g.
+                   grid sines, formatted with %g, by expected_file.py's
+                   functions (which CI runs to recompute it).
 
 Each sine entry is {x, hi, lo, distance, bits}: hi is sin(x) rounded to
 nearest, lo the rest rounded to nearest (so hi + lo is sin(x) to about 106
@@ -40,11 +41,9 @@ import random
 
 import mpmath
 
-HERE = pathlib.Path(__file__).resolve().parent
+from expected_file import C, DX, DT, M, N, advance, profile_lines
 
-C, DX, DT, L, T = 1.0, 0.01, 0.01, 1.0, 1.0
-N = int(L / DX) + 2
-M = int(T / DT) + 1
+HERE = pathlib.Path(__file__).resolve().parent
 
 DOMAIN = 1.1  # the sine is promised for |x| <= DOMAIN
 TINY = 2.0 ** -26  # below it, sin x rounds to x
@@ -213,19 +212,6 @@ def write_sine_entries(name: str, groups) -> None:
                   " of a midpoint")
 
 
-def advance(u, c, dx, dt, steps):
-    """The scheme, one rounding per operation, in the program's order."""
-    n = len(u)
-    for _ in range(steps):
-        nxt = [0.0] * n
-        for i in range(n - 1):
-            d = (u[i + 1] - u[i]) / dx
-            nxt[i] = u[i] - (c * d) * dt
-        nxt[n - 1] = u[n - 1]
-        u = nxt
-    return u
-
-
 def write_advance_case() -> None:
     """A profile of 9 points advanced 6 steps with c = 0.75, dx = 0.04 and
     dt = 0.03 (Courant number 0.5625), from random values."""
@@ -273,8 +259,7 @@ def main() -> None:
         ("Known from published lists of hard cases.", KNOWN_HARD)])
     write_advance_case()
 
-    u = advance(u, C, DX, DT, M - 1)
-    lines = ["%g %g\n" % (0.0 + float(k - 1) * DX, u[k]) for k in range(1, N)]
+    lines = profile_lines(advance(u, C, DX, DT, M - 1), DX)
 
     # Lines fixed before this generator was written: the first two and the
     # last two, as the README quotes them; line 68, the largest magnitude;

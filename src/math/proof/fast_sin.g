@@ -2,8 +2,8 @@
 # of the code, rnd(...) where the code rounds, an exact difference where
 # an error-free step (two_sum, two_prod, quick_two_sum) gives one.  Names
 # as in sine.cpp's comments.  prove.py puts the constants in front
-# (a1h .. a3l, a4 .. a11, taken from sine.cpp) and checks these lines
-# against the compiled fast_sin, bit for bit.
+# (a1h .. a3l, a4 .. a11, as the compiled code has them) and checks these
+# lines against the compiled fast_sin, bit for bit.
 
 @rnd = float<ieee_64, ne>;
 

@@ -1,10 +1,11 @@
 # The rounding error of fast_sin (after fast_sin.g): hi + lo against sin x,
 # relative to hi, for every double x in [kTiny, kSinDomain].  prove.py fills
-# in the @...@ from sine.hpp and from method_error.sollya's result.
+# in the @...@ from the compiled code's constants and from
+# method_error.sollya's result.
 
 # The same series in exact arithmetic, z = x^2 unrounded, with the code's
-# coefficients: S and P = x S are the truncated series that
-# method_error.sollya compares with sin x.
+# coefficients: S, and P = x S, which prove.py checks to be the code's
+# series and method_error.sollya's, term for term.
 z = x * x;
 Q = a4 + z * (a5 + z * (a6 + z * (a7 + z * (a8 + z * (a9 + z * (a10 + z * a11))))));
 R3 = a3h + a3l + z * Q;
