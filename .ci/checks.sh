@@ -416,6 +416,15 @@ controls_done() {
   while ((${#ci_control_jobs[@]})); do control_reaped; done
 }
 
+# control_alone: a control run with no other beside it, for a check that
+# builds in the sources' own build directories (bench/run and
+# bench/startup_layout build the release preset).
+control_alone() {
+  controls_done
+  control "$@"
+  controls_done
+}
+
 # with NAME=VALUE... COMMAND...: runs COMMAND (a function too) with those
 # variables set, as a control's command names a fixture.
 with() {

@@ -371,20 +371,20 @@ faults_with_random_stack() {
   chmod +x "$fake_setarch/setarch"
   PATH="$fake_setarch:$PATH" bench/run --faults --class x86-64-v3
 }
-control "bench/run --faults" "a page stating 1 page fault a run" \
+control_alone "bench/run --faults" "a page stating 1 page fault a run" \
   "bench/startup_layout --check says whether a run faults outside cmake/startup_layout.ld, and bench/startup_layout writes it anew" \
   faults_against_page 1
-control "bench/run --faults" "a page stating 99 page faults a run" \
+control_alone "bench/run --faults" "a page stating 99 page faults a run" \
   "states 99: under, the page is out of date" faults_against_page 99
 # The caller's VEMO_BENCHMARKS_PAGE, naming a page of 1000, does not
 # reach the row: in a copy of the sources whose own page states 1.
 faults_page 1000 "$scratch/lenient.md"
 strict=$(copy_of)
 faults_page 1 "$strict/doc/benchmarks.md"
-control "bench/run --faults" "a page stating 1 page fault a run, VEMO_BENCHMARKS_PAGE exported naming one of 1000" \
+control_alone "bench/run --faults" "a page stating 1 page fault a run, VEMO_BENCHMARKS_PAGE exported naming one of 1000" \
   "bench/startup_layout --check says whether a run faults outside cmake/startup_layout.ld, and bench/startup_layout writes it anew" \
   env VEMO_BENCHMARKS_PAGE="$scratch/lenient.md" "$strict/.ci/controls/hermetic" bench/run --faults
-control "bench/run --faults" "the stack's random offset left on (a setarch that ignores -R)" \
+control_alone "bench/run --faults" "the stack's random offset left on (a setarch that ignores -R)" \
   ": not one count" faults_with_random_stack
 
 # The start-up layout's check (bench/startup_layout --check, the
@@ -408,31 +408,31 @@ layout_check_with() {
 }
 v3_mask="GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512VL"
 v2_mask="$v3_mask,-AVX2,-AVX,-AVX_Fast_Unaligned_Load"
-control "bench/startup_layout --check" "a list without x86-64-v3's memmove (memmove-avx-unaligned-erms and its RTM twin)" \
+control_alone "bench/startup_layout --check" "a list without x86-64-v3's memmove (memmove-avx-unaligned-erms and its RTM twin)" \
   "x86-64-v3 ($v3_mask): faulted in, not listed: *libc.a:memmove-avx-unaligned-erms" \
   layout_check_with x86-64-v3 -e '/memmove-avx-unaligned-erms\(-rtm\)\?\.o/d'
-control "bench/startup_layout --check" "a list without x86-64-v2's strcmp (strcmp-sse4_2's code)" \
+control_alone "bench/startup_layout --check" "a list without x86-64-v2's strcmp (strcmp-sse4_2's code)" \
   "x86-64-v2 ($v2_mask): faulted in, not listed: *libc.a:strcmp-sse4_2.o(.text.sse4.2)" \
   layout_check_with x86-64-v2 -e '/strcmp-sse4_2\.o(\.text/d'
-control "bench/startup_layout --check" "a list without the baseline's memmove (memmove-sse2-unaligned-erms)" \
+control_alone "bench/startup_layout --check" "a list without the baseline's memmove (memmove-sse2-unaligned-erms)" \
   "x86-64 ($v2_mask,-SSE4_2,-SSE4_1,-SSSE3): faulted in, not listed: *libc.a:memmove-sse2-unaligned-erms.o(.text)" \
   layout_check_with x86-64 -e '/memmove-sse2-unaligned-erms\.o/d'
-control "bench/startup_layout --check" "a list without x86-64-v4's memmove (memmove-evex-unaligned-erms)" \
+control_alone "bench/startup_layout --check" "a list without x86-64-v4's memmove (memmove-evex-unaligned-erms)" \
   "every class: not in the start-up code: *libc.a:memmove-evex-unaligned-erms.o(.text.evex)" \
   layout_check_with x86-64-v4 -e '/memmove-evex-unaligned-erms\.o/d'
-control "bench/startup_layout --check" "x86-64-v4's memmove in a window of its own, after the start-up code" \
+control_alone "bench/startup_layout --check" "x86-64-v4's memmove in a window of its own, after the start-up code" \
   "which holds no resolver's entry nor the entry point: *libc.a:memmove-evex-unaligned-erms.o(.text.evex)" \
   layout_check_with x86-64-v4 -e '/memmove-evex-unaligned-erms\.o/d' \
   -e '/gconv_simple\.o(\.text)/a\    . = ALIGN(0x10000);' \
   -e '/gconv_simple\.o(\.text)/a\    *libc.a:memmove-evex-unaligned-erms.o(.text.evex)'
-control "bench/startup_layout --check" "a list without the baseline strcmp's table (strcmp-sse2.o's .rodata)" \
+control_alone "bench/startup_layout --check" "a list without the baseline strcmp's table (strcmp-sse2.o's .rodata)" \
   "reads *libc.a:strcmp-sse2.o(.rodata), which the list does not hold" \
   layout_check_with x86-64 -e '/strcmp-sse2\.o(\.rodata)/d'
-control "bench/startup_layout --check" "the baseline strcmp's table last in the start-up read-only data" \
+control_alone "bench/startup_layout --check" "the baseline strcmp's table last in the start-up read-only data" \
   "reads *libc.a:strcmp-sse2.o(.rodata), outside the first window of the start-up read-only data" \
   layout_check_with x86-64 -e '/strcmp-sse2\.o(\.rodata)/d' \
   -e '/floating_to_chars\.o(\.rodata\._ZN12_GLOBAL__N_13ryuL13POW10_SPLIT_2E)/i\    *libc.a:strcmp-sse2.o(.rodata)'
-control "bench/startup_layout --check" "128 KiB in the start-up code after malloc, which no run enters" \
+control_alone "bench/startup_layout --check" "128 KiB in the start-up code after malloc, which no run enters" \
   "not one in each of the" \
   layout_check_with x86-64-v3 -e '/libc\.a:malloc\.o(\.text)/a\    . += 0x20000;'
 # The check's own knowledge, changed in a Python that loads it: a mask of
@@ -447,17 +447,17 @@ loader.exec_module(layout)
 exec(sys.argv[1])
 layout.check(layout.SCRIPT, sys.argv[2], None)' "$@"
 }
-control "bench/startup_layout --check" "the baseline's mask masking nothing (glibc.cpu.hwcaps=-NOTHING)" \
+control_alone "bench/startup_layout --check" "the baseline's mask masking nothing (glibc.cpu.hwcaps=-NOTHING)" \
   "-NOTHING): picked __" \
   layout_check_patched 'layout.cpu_classes.LEVELS[0] = layout.cpu_classes.LEVELS[0][:3] + ("-NOTHING",)' x86-64
-control "bench/startup_layout --check" "no handler of a failed check among what a variant may call" \
+control_alone "bench/startup_layout --check" "no handler of a failed check among what a variant may call" \
   "calls __chk_fail, neither a variant, an IFUNC nor a failure's handler" \
   layout_check_patched 'layout.ON_FAILURE = ()' x86-64-v3
 
 # The CPU classes' logic (bench/cpu_classes.py self-test, the bench-faults
 # row): x86-64-v4 asking for no feature, so imitable on any CPU.
 # shellcheck disable=SC2016 # a Python script, in single quotes
-control "bench/cpu_classes.py self-test" "x86-64-v4 needing none of AVX-512's features" \
+control_alone "bench/cpu_classes.py self-test" "x86-64-v4 needing none of AVX-512's features" \
   "cpu_classes: plan(" \
   python3 -c 'import sys; sys.path.insert(0, "bench"); import cpu_classes
 cpu_classes.LEVELS[3] = cpu_classes.LEVELS[3][:2] + ((), None)
