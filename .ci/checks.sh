@@ -4,7 +4,9 @@
 #
 # A check is a row: a function run by `row NAME FUNCTION [ARGS...]` in a
 # shell of its own with errexit, nounset and pipefail, its output kept in
-# build/ci/NAME.log.  The first command that fails ends the row, as does
+# build/ci-logs/NAME.log.  The runner's environment is the rows' own
+# (ci_hermetic), and what parses or decides is in .ci/checks.py and
+# .ci/test_results.py.  The first command that fails ends the row, as does
 # `fail`; a row that cannot run here (a tool missing) ends with
 # `cannot_run` instead, which is reported as such and counts as a failure
 # all the same.  The row's last line of output is what it shows.  Rows go
@@ -18,10 +20,23 @@
 # or let the reader read everything.  The `scripts` row finds both shapes:
 # the second by ShellCheck (SC2155), the first by `lint_scripts`.
 
-ci_logs=build/ci
+ci_logs=build/ci-logs
 ci_rows_passed=0
 ci_rows_failed=()
 mkdir -p "$ci_logs"
+
+# ci_hermetic SCRIPT [ARGS...]: unless this shell's environment is the
+# rows' (.ci/checks.py environment: the caller's HOME, TMPDIR and CI,
+# Debian's PATH, LANG=C, and nothing else), runs SCRIPT again in that one,
+# from the start.  Every row and control runs in it; what a row needs
+# beyond it, it sets itself.
+ci_hermetic() {
+  local -a wanted
+  mapfile -t wanted < <(/usr/bin/python3 .ci/checks.py environment)
+  ((${#wanted[@]})) || { echo "$1: no environment for the rows" >&2 && exit 2; }
+  [[ "$(env -u PWD -u SHLVL -u OLDPWD -u _ env | LC_ALL=C sort)" == "$(printf '%s\n' "${wanted[@]}")" ]] ||
+    exec env -i "${wanted[@]}" /bin/bash "$@"
+}
 
 fail() {
   echo "$*" >&2
@@ -69,15 +84,6 @@ row() {
   ) >"$log" 2>&1 </dev/null &
   wait "$!" || status=$?
   last=$(tail -n 1 "$log")
-  # A configure that failed ends with where CMake's logs are: show its error.
-  if [[ "$last" == "See also "* ]]; then
-    local text nl=$'\n' error
-    text=$(<"$log")
-    error="CMake Error[^${nl}]*${nl}[[:space:]]*([^${nl}]*)"
-    if [[ "$text" =~ $error ]]; then
-      last="configuring stopped: ${BASH_REMATCH[1]} ..."
-    fi
-  fi
   if ((status == 0)); then
     verdict="passed: $last"
     ci_rows_passed=$((ci_rows_passed + 1))
@@ -197,16 +203,6 @@ expect_no_text() {
   [[ "$text" != *"$2"* ]] || fail "$1 says: $2"
 }
 
-# expect_no_compiler_warning LOG: the build output LOG holds no warning of
-# the compiler or the linker, as GCC, Clang and ld print them
-# ("file:line:col: warning: ...", "clang: warning: ...").
-expect_no_compiler_warning() {
-  local line
-  while IFS= read -r line; do
-    [[ "$line" != *": warning: "* ]] || fail "$1: a warning in the build: $line"
-  done <"$1"
-}
-
 # expect_same_file A B: the two files hold the same bytes.
 expect_same_file() {
   cmp "$1" "$2" || fail "$1 is not byte for byte $2"
@@ -245,21 +241,6 @@ reference_build() {
   echo "$ci_reference_build"
 }
 
-# While the reference row runs in a lane, this file is there (all_rows),
-# and a row of another lane that needs the list waits for it to go: at
-# most ci_reference_wait seconds, then it fails.
-ci_reference_running="$ci_logs/reference.running"
-ci_reference_wait=1200
-wait_for_reference() {
-  local waited=0
-  while [[ -e "$ci_reference_running" ]]; do
-    ((waited < ci_reference_wait)) ||
-      fail "the reference row has not ended after $ci_reference_wait s ($ci_reference_running is there)"
-    sleep 1
-    waited=$((waited + 1))
-  done
-}
-
 # expect_tests RESULTS [--placeholder PROGRAM=REASON]... [--skip TEST=REASON]...
 #              [--left-out TEST=REASON]...
 # The ctest run whose JUnit file is RESULTS ran exactly the reference
@@ -267,7 +248,6 @@ wait_for_reference() {
 # with exactly that reason, and those left out, which did not run.  Prints
 # what ran.
 expect_tests() {
-  wait_for_reference
   [[ -s "$ci_reference" ]] ||
     fail "no reference list of tests ($ci_reference): the reference row makes it"
   python3 .ci/test_results.py check "$1" "$ci_reference" "${@:2}"
@@ -307,87 +287,34 @@ expect_writes_expected_file() {
 # and each start-up section S.vemo_startup lies in the segments of S, where
 # S is there.  Prints the code segment's sections.
 expect_code_apart_from_data() {
-  python3 - "$1" <<'EOF'
-import re, subprocess, sys
-binary = sys.argv[1]
-def readelf(option):
-    return subprocess.run(["readelf", option, binary], check=True, text=True,
-                          capture_output=True).stdout
-flags = {}  # section -> its flags in readelf -SW
-for line in readelf("-SW").split("\n"):
-    m = re.match(r"\s*\[\s*\d+\]\s+(\S+)\s+\S+(\s+[0-9a-f]+){4}"
-                 r"\s+([A-Za-z]*)\s+\d+\s+\d+\s+\d+$", line)
-    if m:
-        flags[m[1]] = m[3]
-lines = readelf("-lW").split("\n")
-segments = []  # (type, flags) of each program header, in order
-at = lines.index("Program Headers:") + 2
-while lines[at].strip():
-    fields = lines[at].split()
-    if not fields[0].startswith("["):  # not the interpreter's name
-        segments.append((fields[0], "".join(fields[6:-1])))
-    at += 1
-held = {}  # segment number -> the sections it holds
-for line in lines[lines.index(" Section to Segment mapping:") + 2:]:
-    fields = line.split()
-    if fields and fields[0].isdigit():
-        held[int(fields[0])] = fields[1:]
-if not segments or len(held) != len(segments):
-    sys.exit(f"{binary}: readelf maps sections to {len(held)} of {len(segments)} segments")
-problems = []
-code = [n for n, (kind, f) in enumerate(segments) if kind == "LOAD" and f == "RE"]
-if len(code) != 1:
-    problems.append(f"{len(code)} read-execute LOAD segments, not 1")
-code_name = re.compile(r"\.(init|fini|plt|iplt|text)(\..+)?|__libc_(thread_)?freeres_fn")
-for n in code:
-    for section in held[n]:
-        f = flags.get(section, "unknown")
-        if "X" not in f or "W" in f:
-            problems.append(f"its read-execute segment {n:02} holds {section},"
-                            f" data, not code (flags {f})")
-        elif not code_name.fullmatch(section):
-            problems.append(f"its read-execute segment {n:02} holds {section},"
-                            " executable but named like no code section")
-for n, (kind, f) in enumerate(segments):
-    if "W" in f and "E" in f:
-        problems.append(f"its segment {n:02} ({kind}) is writable and executable")
-def homes(section):
-    return [n for n in sorted(held) if section in held[n]]
-for section in flags:
-    origin = section.removesuffix(".vemo_startup")
-    if origin != section and origin in flags and homes(section) != homes(origin):
-        problems.append(f"{section} lies in segments {homes(section)}, {origin} in {homes(origin)}")
-for problem in problems:
-    print(f"{binary}: {problem}", file=sys.stderr)
-if problems:
-    sys.exit(f"{binary}: code not apart from data, as the lines above say")
-print(f"{binary}: code apart from data, its one read-execute segment holding "
-      + " ".join(held[code[0]]))
-EOF
+  python3 .ci/checks.py code-apart "$1"
 }
 
-# Sets the caller's array `launcher` to the emulator that build directory
-# $1 runs its programs with (CMAKE_CROSSCOMPILING_EMULATOR): none for a
-# native build.
+# read_emulator DIR PACKAGE: sets the caller's array `launcher` to the
+# emulator that ctest starts the tests of build directory DIR with, which
+# must be a file of Debian's PACKAGE (.ci/checks.py emulator).
 read_emulator() {
-  mapfile -t launcher < <(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:STRING=//p' \
-    "$1/CMakeCache.txt" | tr ';' '\n')
+  local said
+  said=$(python3 .ci/checks.py emulator "$1" "$2")
+  mapfile -t launcher <<<"$said"
 }
 
-# build_and_check [--expected FILE] DIR PROGRAM [EXPECT...] -- COMMAND...
+# build_and_check [--expected FILE] [--emulator PACKAGE] DIR PROGRAM [EXPECT...] -- COMMAND...
 # What every row that builds and tests a toolchain checks, in one place.
 # COMMAND configures, builds and runs every test of build directory DIR,
 # with ctest's JUnit results in DIR/test-results.xml (configure_build_test,
 # cross_build_and_test, a workflow preset).  Then those results must be the
 # reference's as expect_tests reads them with EXPECT (its options), and
-# PROGRAM (in DIR unless absolute), run through DIR's emulator if it names
-# one, must write the expected file (expect_writes_expected_file; FILE if
-# given).  Where COMMAND fails after the tests ran, the row fails naming
+# PROGRAM (in DIR unless absolute), run through DIR's emulator (a file of
+# Debian's PACKAGE, with --emulator), must write the expected file
+# (expect_writes_expected_file; FILE if given).  Where COMMAND fails after the tests ran, the row fails naming
 # the tests that failed.  Sets the caller's `tests` to the line saying what
 # ran.
 build_and_check() {
-  local -a expected=() expect=() launcher=()
+  local -a expected=() expect=() through=()
+  local package=""
   [[ "$1" != --expected ]] || { expected=(--expected "$2") && shift 2; }
+  [[ "$1" != --emulator ]] || { package=$2 && shift 2; }
   local dir=$1 program=$2 status=0
   shift 2
   while (($#)) && [[ "$1" != -- ]]; do expect+=("$1") && shift; done
@@ -404,56 +331,18 @@ build_and_check() {
   fi
   # shellcheck disable=SC2034 # the caller's, as said above
   tests=$(expect_tests "$dir/test-results.xml" "${expect[@]}")
-  read_emulator "$dir"
-  expect_writes_expected_file "${expected[@]}" "$program" "${launcher[@]}"
+  if [[ -n "$package" ]]; then
+    read_emulator "$dir" "$package" # the caller's `launcher` too
+    through=("${launcher[@]}")
+  fi
+  expect_writes_expected_file "${expected[@]}" "$program" "${through[@]}"
 }
 
-# Pipelines whose reader may stop before its writer is done, in the
-# scripts given (continued lines joined, here-documents and comments left
-# out): head; grep -q, -l, -L, -m (in any cluster of letters) and their
-# long forms; awk with an exit; sed with a q or Q command; cmp, which stops
-# at the first difference.  Prints each, and fails if there is any.
+# lint_scripts FILE...: no pipeline in the scripts whose reader may stop
+# before its writer is done (.ci/checks.py lint says which forms it
+# finds).
 lint_scripts() {
-  python3 - "$@" <<'EOF'
-import re, sys
-readers = [
-    ("head", r"head\b"),
-    ("grep that stops at a match",
-     r"grep\b.*\s(-[A-Za-z0-9]*[qlLm]|--(quiet|silent|max-count|files-with))"),
-    ("awk that exits", r"awk\b.*\bexit\b"),
-    ("sed that quits", r"sed\b.*[\s'\";}/$0-9][qQ]([\s'\";}0-9]|$)"),
-    ("cmp", r"cmp\b"),
-]
-readers = [(what, re.compile(r"^\s*(\w+=\S*\s+)*" + form)) for what, form in readers]
-pipe = re.compile(r"(?<![|])[|](?![|&])")
-heredoc = re.compile(r"(?<!<)<<-?(?!<)\s*(['\"]?)(\w+)\1")
-found = 0
-for path in sys.argv[1:]:
-    statement, start, ending = "", 0, None
-    for number, line in enumerate(open(path, encoding="utf-8"), 1):
-        if ending is not None:
-            ending = None if line.strip() == ending else ending
-            continue
-        if not statement:
-            start = number
-        text = "" if line.lstrip().startswith("#") else line.rstrip("\n")
-        opened = heredoc.search(text)
-        joined = text.rstrip().endswith(("|", "\\", "&&", "||"))
-        statement += text.rstrip().rstrip("\\") + " "
-        if opened:
-            ending, joined = opened.group(2), False
-        if joined:
-            continue
-        for part in pipe.split(statement)[1:]:
-            what = next((what for what, form in readers if form.search(part)), None)
-            if what:
-                print(f"{path}:{start}: {what} reads a pipe: {statement.strip()}")
-                found += 1
-                break
-        statement = ""
-if found:
-    sys.exit(f"lint_scripts: {found} pipelines whose reader may stop early, in {' '.join(sys.argv[1:])}")
-EOF
+  python3 .ci/checks.py lint "$@"
 }
 
 # The scripts given, at shellcheck's default severity, its findings read
@@ -464,14 +353,7 @@ shellcheck_scripts() {
   local report
   report=$(mktemp)
   shellcheck --format=json1 "$@" >"$report" || true
-  python3 - "$report" "$@" <<'EOF'
-import json, sys
-comments = json.load(open(sys.argv[1]))["comments"]
-for c in comments:
-    print(f"{c['file']}:{c['line']}: SC{c['code']}: {c['message']}")
-if comments:
-    sys.exit(f"shellcheck: {len(comments)} findings in {' '.join(sys.argv[2:])}")
-EOF
+  python3 .ci/checks.py shellcheck "$report" "$@"
 }
 
 # Negative controls: each check's case built to break it, run in every CI
@@ -481,33 +363,66 @@ EOF
 # on a case broken as HOW says, in a shell of its own with errexit, nounset
 # and pipefail.  The control holds when COMMAND fails (any status but 0)
 # and its output, standard output and error together, says MESSAGE
-# (however its lines are wrapped, as expect_text reads).  Prints one row of
-# the table, with how long the control took; a control that does not hold
-# is counted for controls_summary.
+# (however its lines are wrapped, as expect_text reads).  Controls run two
+# at once (the oldest waited for first, so that the table keeps its order:
+# two neighbours in the table must share no build directory); its row of the table, with how long the control
+# took, prints when it is waited for, and a control that does not hold is
+# counted for controls_summary.
 ci_controls=0
 ci_controls_broken=()
+ci_control_jobs=() # the controls running: pid, then its log
 control() {
-  local check=$1 how=$2 message=$3 log status=0 said verdict start=$SECONDS
-  shift 3
+  local log
   ci_controls=$((ci_controls + 1))
   log=$(mktemp "$ci_logs/control.XXXXXX")
-  (
-    set -euo pipefail
-    "$@"
-  ) >"$log" 2>&1 </dev/null &
-  wait "$!" || status=$?
+  printf '%s\n' "$1" "$2" "$3" >"$log.expected"
+  {
+    local status=0 start=$SECONDS
+    (
+      set -euo pipefail
+      "${@:4}"
+    ) >"$log" 2>&1 </dev/null &
+    wait "$!" || status=$?
+    echo "$status $((SECONDS - start))" >"$log.status"
+  } &
+  ci_control_jobs+=("$!" "$log")
+  while ((${#ci_control_jobs[@]} >= 2 * 2)); do control_reaped; done
+}
+
+# Waits for the control started first of those running, and prints its row.
+control_reaped() {
+  local pid=${ci_control_jobs[0]} log=${ci_control_jobs[1]} status took said verdict
+  local -a expected
+  ci_control_jobs=("${ci_control_jobs[@]:2}")
+  wait "$pid" || true
+  mapfile -t expected <"$log.expected"
+  read -r status took <"$log.status" || { status=-1 && took=0; }
   said=$(tr -s '\n ' '  ' <"$log")
   if ((status == 0)); then
     verdict="NOT CAUGHT: the check passed"
-  elif [[ "$said" != *"$message"* ]]; then
+  elif [[ "$said" != *"${expected[2]}"* ]]; then
     verdict="WRONG REASON: status $status, said: $(tail -n 3 "$log" | tr '\n' ' ')"
   else
     verdict="caught, status $status"
   fi
-  [[ "$verdict" == caught* ]] || ci_controls_broken+=("$check ($how)")
-  printf '| %s | %s | %s | %s | %d s |\n' "$check" "$how" "$message" "$verdict" \
-    $((SECONDS - start))
-  rm -f "$log"
+  [[ "$verdict" == caught* ]] || ci_controls_broken+=("${expected[0]} (${expected[1]})")
+  printf '| %s | %s | %s | %s | %d s |\n' "${expected[@]}" "$verdict" "$took"
+  rm -f "$log" "$log.expected" "$log.status"
+}
+
+# Waits for every control running: before a case that would share what one
+# of them uses.
+controls_done() {
+  while ((${#ci_control_jobs[@]})); do control_reaped; done
+}
+
+# control_alone: a control run with no other beside it, for a check that
+# builds in the sources' own build directories (bench/run and
+# bench/startup_layout build the release preset).
+control_alone() {
+  controls_done
+  control "$@"
+  controls_done
 }
 
 # with NAME=VALUE... COMMAND...: runs COMMAND (a function too) with those
@@ -520,8 +435,16 @@ with() {
   "$@"
 }
 
+# in_dir DIR COMMAND...: runs COMMAND (a function too) in DIR, as a
+# control's command runs a check on another tree.
+in_dir() {
+  cd "$1"
+  "${@:2}"
+}
+
 # Ends the controls: fails, naming them, if any control did not hold.
 controls_summary() {
+  controls_done
   ((ci_controls > 0)) || fail "the table holds no control"
   ((${#ci_controls_broken[@]} == 0)) ||
     fail "${#ci_controls_broken[@]} of $ci_controls controls did not hold: ${ci_controls_broken[*]}"

@@ -11,31 +11,102 @@
 : "${scratch:?the scratch directory of .ci/run, whose controls row sources this file}"
 fixtures=.ci/controls
 
+# The builds that some controls need, started at once, each in a directory
+# of its own, while the first controls run; `built NAME` waits for one.
+plot_points='s/^eval sprintf("set yrange %s", y_range(m_min, m_max))$/set yrange [-4:48]/'
+declare -A building=()
+build_apart() {
+  local name=$1
+  shift
+  "$@" >"$scratch/$name.build.log" 2>&1 &
+  building[$name]=$!
+}
+built() {
+  wait "${building[$1]}" || fail "the controls' build $1 failed: $(tail -n 20 "$scratch/$1.build.log")"
+}
+
 # The runner itself: a check that cannot fail is reported, not passed.
 # shellcheck disable=SC2016 # a script for bash -c, which expands it
 control "controls_summary" "a control whose check cannot fail (true)" \
   "1 of 1 controls did not hold: true (cannot fail)" \
   bash -c 'source .ci/checks.sh && control true "cannot fail" - true && controls_summary'
 
+# copy_of: a copy of the working tree's files, in a new directory under
+# $scratch, for a check that builds in the sources' build directories, which
+# the rows use at the same time.  copy_with FILE SED: the same, with FILE
+# changed by the sed script SED (which must change it).  Each prints the
+# copy's directory.
+copy_of() {
+  local copy
+  copy=$(mktemp -d -p "$scratch")
+  git ls-files -z | xargs -0 cp --parents -t "$copy"
+  echo "$copy"
+}
+copy_with() {
+  local copy
+  copy=$(copy_of)
+  sed -i -e "$2" "$copy/$1"
+  ! cmp -s "$1" "$copy/$1" || fail "copy_with: $2 does not change $1"
+  echo "$copy"
+}
+
+plot_build=$(copy_with plot/profile.gp "$plot_points")
+plot_tests_build() {
+  cmake --preset test -S "$plot_build" -B "$plot_build/build"
+  cmake --build "$plot_build/build" --target vemo_plot_tests -j "$(nproc)"
+}
+build_apart plot plot_tests_build
+wasm32_build=$scratch/wasm32
+build_apart wasm32 wasm32_programs "$wasm32_build"
+build_apart tidy with ci_tidy_build="$scratch/tidy-build" tidy_build
+
 # The README's man page command: the page must say the version NEWS.md gives.
 control "readme-3 (man page)" "a page of another version" "the man page does not say it is vemo" \
-  readme_man_page "echo 'vemo 0.9 (2020-01-01) plot/profile.gp'"
+  in_dir "$(copy_of)" readme_man_page "echo 'vemo 0.9 (2020-01-01) plot/profile.gp'"
+
+# The caller's environment does not reach a row (ci_hermetic): each case
+# exported by a caller, through .ci/controls/hermetic, as a row gets it.
+# A warning with colour asked for (CMAKE_COLOR_DIAGNOSTICS), where the
+# compiler's own -Werror stops the build, as the README's test workflows
+# build it (VEMO_WARNINGS_AS_ERRORS): its message, plain.
+# shellcheck disable=SC2016 # a sed script's $, the last line
+warned=$(copy_with src/output/profile_file.cpp '$a void unused_here() { int unused = 1; }')
+control "readme: test workflow warnings" \
+  "an unused variable in profile_file.cpp, CMAKE_COLOR_DIAGNOSTICS=ON exported" \
+  "profile_file.cpp:$(($(wc -l <src/output/profile_file.cpp) + 1)):26: error: unused variable 'unused' [-Werror=unused-variable]" \
+  env CMAKE_COLOR_DIAGNOSTICS=ON .ci/controls/hermetic bash -c "cd $warned &&
+    VEMO_WARNINGS_AS_ERRORS=ON cmake --preset test >/dev/null &&
+    cmake --build build/test --target vemo_lib"
+# A leak in advance(), with leak detection turned off by the caller.
+leaky=$(copy_with src/simulation/time_stepping.cpp \
+  's/^    Profile next(n, 0.0);$/&\n    static_cast<void>(new int(j));/')
+control "asan" "a leak in advance(), ASAN_OPTIONS=detect_leaks=0 exported" \
+  "ERROR: LeakSanitizer: detected memory leaks" \
+  env ASAN_OPTIONS=detect_leaks=0 .ci/controls/hermetic bash -c "cd $leaky &&
+    c++ -std=c++17 -g -fsanitize=address -Isrc -o vemo src/vemo.cpp src/math/*.cpp \
+      src/simulation/*.cpp src/output/*.cpp && cd \$(mktemp -d) && $leaky/vemo"
 
 # The plot tests (tests/plot_test.cpp): gnuplot's standard error empty,
 # every point of each series inside its panel's ranges, bad input and
 # outputs that must not be written refused, failed and interrupted writes
-# leaving the earlier files, titles from the data.  Each runs the built plot test program against a copy of
-# plot/profile.gp broken by a sed script, through VEMO_PLOT_SCRIPT; the
-# test build is configured here if absent and brought up to date.
+# leaving the earlier files, titles from the data.  Their test program,
+# built once here in a copy of the sources whose plot/profile.gp has its
+# top panel's y range fixed at [-4:48], as it was: with a caller's
+# VEMO_PLOT_SCRIPT naming a good script, that one must fail; and against
+# copies of plot/profile.gp each broken by a sed script, which a control
+# names in VEMO_PLOT_SCRIPT itself, each another.
+built plot
+control "plot_points" "the script's y range fixed, VEMO_PLOT_SCRIPT exported naming a good one" \
+  "the series plotted are not every point of the file inside the panels' ranges" \
+  env VEMO_PLOT_SCRIPT="$PWD/plot/profile.gp" .ci/controls/hermetic \
+  "$plot_build/build/tests/vemo_plot_tests" --gtest_filter='Inputs/PlotDrawsEveryPoint.*'
 plot_tests_with() {
   local edit=$1
   shift
-  [[ -d build/test ]] || cmake --preset test
-  cmake --build --preset test --target vemo_plot_tests
   plot_copy=$(mktemp -d)
   trap 'rm -rf -- "$plot_copy"' EXIT
   sed -e "$edit" plot/profile.gp >"$plot_copy/profile.gp"
-  VEMO_PLOT_SCRIPT=$plot_copy/profile.gp build/test/tests/vemo_plot_tests "$@"
+  VEMO_PLOT_SCRIPT=$plot_copy/profile.gp "$plot_build/build/tests/vemo_plot_tests" "$@"
 }
 # shellcheck disable=SC2016 # a sed script's $2 and $3, gnuplot's columns
 control "plot_stderr" "the top panel's marker series read a third column: no point drawn" \
@@ -44,8 +115,7 @@ control "plot_stderr" "the top panel's marker series read a third column: no poi
   --gtest_filter='Inputs/PlotDrawsEveryPoint.*'
 control "plot_points" "the top panel's y range fixed at [-4:48], as it was" \
   "the series plotted are not every point of the file inside the panels' ranges" \
-  plot_tests_with 's/^eval sprintf("set yrange %s", y_range(m_min, m_max))$/set yrange [-4:48]/' \
-  --gtest_filter='Inputs/PlotDrawsEveryPoint.*'
+  plot_tests_with "$plot_points" --gtest_filter='Inputs/PlotDrawsEveryPoint.*'
 control "plot_refusals" "non-finite values let through" \
   "the script's refusal is not the one line expected" \
   plot_tests_with 's/^      fault = "holds a value that is not finite"$/      fault = ""/' \
@@ -109,23 +179,23 @@ control "plot_names" "the names handed to gnuplot as given: +, - and a leading b
 # run through cross/wasi-run.mjs writes the expected file and, with a
 # directory in the way, exits with status 1 (wasm32_runs); a vemo with too
 # little memory ends by a trap (wasm32_out_of_memory).  Each is run on the
-# wasm32 build's programs, built if absent, from a scratch directory that
-# holds the broken case: its own tests/data/vemo.dat, or launcher.
+# wasm32 build's programs, built here, from a scratch directory that holds
+# the broken case: its own tests/data/vemo.dat, or launcher.
+built wasm32
 wasm32_control() {
   local top=$PWD scratch
-  wasm32_programs
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
   cd "$scratch" || exit 1
   mkdir -p tests/data
   cp "$top/tests/data/vemo.dat" tests/data/vemo.dat
   cp "$top/cross/wasi-run.mjs" wasi-run.mjs
-  "$@" "$top/build/cross-wasm32-wasi" "$(command -v node)" "$top/cross/wasi-run.mjs"
+  "$@" "$wasm32_build" "$(command -v node)" "$top/cross/wasi-run.mjs" "$top"
 }
-# BUILD NODE LAUNCHER: each runs a check, broken.
+# BUILD NODE LAUNCHER TOP: each runs a check, broken.
 wasm32_changed_expected_file() {
   sed -i '101s/^1 0.846832$/1 0.846833/' tests/data/vemo.dat
-  ! cmp -s tests/data/vemo.dat "$1/../../tests/data/vemo.dat" || fail "the expected file was not changed"
+  ! cmp -s tests/data/vemo.dat "$4/tests/data/vemo.dat" || fail "the expected file was not changed"
   wasm32_runs "$1/vemo.wasm" "$2" "$3"
 }
 wasm32_launcher_drops_status() {
@@ -137,7 +207,7 @@ wasm32_enough_memory() {
   wasm32_out_of_memory "$1/vemo.wasm" "$2" "$3"
 }
 control "wasm32_runs" "the expected file's last value changed" \
-  "/tests/data/vemo.dat differ: byte 1737, line 101" \
+  "/tests/data/vemo.dat differ: char 1737, line 101" \
   wasm32_control wasm32_changed_expected_file
 control "wasm32_runs" "a launcher that drops the exit status" \
   "a directory in the way: status 0, not 1: vemo: vemo.dat: Is a directory" \
@@ -279,14 +349,18 @@ control expect_code_apart_from_data "the start-up .data.rel.ro inserted after .d
 # benchmarks page that states $1 faults for every class, run after run and
 # masked alike; and runs whose count varies, the stack's random offset left
 # on (a setarch that drops -R, first on PATH).
+# faults_page N FILE writes such a page.
+faults_page() {
+  printf '%s\n' '<!-- bench/run --faults -->' '| class | variants | own | masked |' \
+    '|---|---|---|---|' >"$2"
+  for class in x86-64-v4 x86-64-v3 x86-64-v2 x86-64; do
+    printf '| %s | - | %s | %s |\n' "$class" "$1" "$1" >>"$2"
+  done
+}
 faults_against_page() {
   faults_page=$(mktemp)
   trap 'rm -f "$faults_page"' EXIT
-  printf '%s\n' '<!-- bench/run --faults -->' '| class | variants | own | masked |' \
-    '|---|---|---|---|' >"$faults_page"
-  for class in x86-64-v4 x86-64-v3 x86-64-v2 x86-64; do
-    printf '| %s | - | %s | %s |\n' "$class" "$1" "$1" >>"$faults_page"
-  done
+  faults_page "$1" "$faults_page"
   VEMO_BENCHMARKS_PAGE=$faults_page bench/run --faults
 }
 faults_with_random_stack() {
@@ -297,12 +371,20 @@ faults_with_random_stack() {
   chmod +x "$fake_setarch/setarch"
   PATH="$fake_setarch:$PATH" bench/run --faults --class x86-64-v3
 }
-control "bench/run --faults" "a page stating 1 page fault a run" \
+control_alone "bench/run --faults" "a page stating 1 page fault a run" \
   "bench/startup_layout --check says whether a run faults outside cmake/startup_layout.ld, and bench/startup_layout writes it anew" \
   faults_against_page 1
-control "bench/run --faults" "a page stating 99 page faults a run" \
+control_alone "bench/run --faults" "a page stating 99 page faults a run" \
   "states 99: under, the page is out of date" faults_against_page 99
-control "bench/run --faults" "the stack's random offset left on (a setarch that ignores -R)" \
+# The caller's VEMO_BENCHMARKS_PAGE, naming a page of 1000, does not
+# reach the row: in a copy of the sources whose own page states 1.
+faults_page 1000 "$scratch/lenient.md"
+strict=$(copy_of)
+faults_page 1 "$strict/doc/benchmarks.md"
+control_alone "bench/run --faults" "a page stating 1 page fault a run, VEMO_BENCHMARKS_PAGE exported naming one of 1000" \
+  "bench/startup_layout --check says whether a run faults outside cmake/startup_layout.ld, and bench/startup_layout writes it anew" \
+  env VEMO_BENCHMARKS_PAGE="$scratch/lenient.md" "$strict/.ci/controls/hermetic" bench/run --faults
+control_alone "bench/run --faults" "the stack's random offset left on (a setarch that ignores -R)" \
   ": not one count" faults_with_random_stack
 
 # The start-up layout's check (bench/startup_layout --check, the
@@ -326,31 +408,31 @@ layout_check_with() {
 }
 v3_mask="GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX512VL"
 v2_mask="$v3_mask,-AVX2,-AVX,-AVX_Fast_Unaligned_Load"
-control "bench/startup_layout --check" "a list without x86-64-v3's memmove (memmove-avx-unaligned-erms and its RTM twin)" \
+control_alone "bench/startup_layout --check" "a list without x86-64-v3's memmove (memmove-avx-unaligned-erms and its RTM twin)" \
   "x86-64-v3 ($v3_mask): faulted in, not listed: *libc.a:memmove-avx-unaligned-erms" \
   layout_check_with x86-64-v3 -e '/memmove-avx-unaligned-erms\(-rtm\)\?\.o/d'
-control "bench/startup_layout --check" "a list without x86-64-v2's strcmp (strcmp-sse4_2's code)" \
+control_alone "bench/startup_layout --check" "a list without x86-64-v2's strcmp (strcmp-sse4_2's code)" \
   "x86-64-v2 ($v2_mask): faulted in, not listed: *libc.a:strcmp-sse4_2.o(.text.sse4.2)" \
   layout_check_with x86-64-v2 -e '/strcmp-sse4_2\.o(\.text/d'
-control "bench/startup_layout --check" "a list without the baseline's memmove (memmove-sse2-unaligned-erms)" \
+control_alone "bench/startup_layout --check" "a list without the baseline's memmove (memmove-sse2-unaligned-erms)" \
   "x86-64 ($v2_mask,-SSE4_2,-SSE4_1,-SSSE3): faulted in, not listed: *libc.a:memmove-sse2-unaligned-erms.o(.text)" \
   layout_check_with x86-64 -e '/memmove-sse2-unaligned-erms\.o/d'
-control "bench/startup_layout --check" "a list without x86-64-v4's memmove (memmove-evex-unaligned-erms)" \
+control_alone "bench/startup_layout --check" "a list without x86-64-v4's memmove (memmove-evex-unaligned-erms)" \
   "every class: not in the start-up code: *libc.a:memmove-evex-unaligned-erms.o(.text.evex)" \
   layout_check_with x86-64-v4 -e '/memmove-evex-unaligned-erms\.o/d'
-control "bench/startup_layout --check" "x86-64-v4's memmove in a window of its own, after the start-up code" \
+control_alone "bench/startup_layout --check" "x86-64-v4's memmove in a window of its own, after the start-up code" \
   "which holds no resolver's entry nor the entry point: *libc.a:memmove-evex-unaligned-erms.o(.text.evex)" \
   layout_check_with x86-64-v4 -e '/memmove-evex-unaligned-erms\.o/d' \
   -e '/gconv_simple\.o(\.text)/a\    . = ALIGN(0x10000);' \
   -e '/gconv_simple\.o(\.text)/a\    *libc.a:memmove-evex-unaligned-erms.o(.text.evex)'
-control "bench/startup_layout --check" "a list without the baseline strcmp's table (strcmp-sse2.o's .rodata)" \
+control_alone "bench/startup_layout --check" "a list without the baseline strcmp's table (strcmp-sse2.o's .rodata)" \
   "reads *libc.a:strcmp-sse2.o(.rodata), which the list does not hold" \
   layout_check_with x86-64 -e '/strcmp-sse2\.o(\.rodata)/d'
-control "bench/startup_layout --check" "the baseline strcmp's table last in the start-up read-only data" \
+control_alone "bench/startup_layout --check" "the baseline strcmp's table last in the start-up read-only data" \
   "reads *libc.a:strcmp-sse2.o(.rodata), outside the first window of the start-up read-only data" \
   layout_check_with x86-64 -e '/strcmp-sse2\.o(\.rodata)/d' \
   -e '/floating_to_chars\.o(\.rodata\._ZN12_GLOBAL__N_13ryuL13POW10_SPLIT_2E)/i\    *libc.a:strcmp-sse2.o(.rodata)'
-control "bench/startup_layout --check" "128 KiB in the start-up code after malloc, which no run enters" \
+control_alone "bench/startup_layout --check" "128 KiB in the start-up code after malloc, which no run enters" \
   "not one in each of the" \
   layout_check_with x86-64-v3 -e '/libc\.a:malloc\.o(\.text)/a\    . += 0x20000;'
 # The check's own knowledge, changed in a Python that loads it: a mask of
@@ -365,17 +447,17 @@ loader.exec_module(layout)
 exec(sys.argv[1])
 layout.check(layout.SCRIPT, sys.argv[2], None)' "$@"
 }
-control "bench/startup_layout --check" "the baseline's mask masking nothing (glibc.cpu.hwcaps=-NOTHING)" \
+control_alone "bench/startup_layout --check" "the baseline's mask masking nothing (glibc.cpu.hwcaps=-NOTHING)" \
   "-NOTHING): picked __" \
   layout_check_patched 'layout.cpu_classes.LEVELS[0] = layout.cpu_classes.LEVELS[0][:3] + ("-NOTHING",)' x86-64
-control "bench/startup_layout --check" "no handler of a failed check among what a variant may call" \
+control_alone "bench/startup_layout --check" "no handler of a failed check among what a variant may call" \
   "calls __chk_fail, neither a variant, an IFUNC nor a failure's handler" \
   layout_check_patched 'layout.ON_FAILURE = ()' x86-64-v3
 
 # The CPU classes' logic (bench/cpu_classes.py self-test, the bench-faults
 # row): x86-64-v4 asking for no feature, so imitable on any CPU.
 # shellcheck disable=SC2016 # a Python script, in single quotes
-control "bench/cpu_classes.py self-test" "x86-64-v4 needing none of AVX-512's features" \
+control_alone "bench/cpu_classes.py self-test" "x86-64-v4 needing none of AVX-512's features" \
   "cpu_classes: plan(" \
   python3 -c 'import sys; sys.path.insert(0, "bench"); import cpu_classes
 cpu_classes.LEVELS[3] = cpu_classes.LEVELS[3][:2] + ((), None)
@@ -410,13 +492,6 @@ control "reference_build" "no reference build" \
   "no reference build in $scratch/no-reference: the reference row makes it" \
   with ci_reference_build="$scratch/no-reference" reference_build
 
-# A row of the other lane waits for the reference row, but not for ever.
-touch "$scratch/reference.running"
-control "wait_for_reference" "a reference row that does not end (its file left there)" \
-  "the reference row has not ended after 2 s ($scratch/reference.running is there)" \
-  with ci_reference_running="$scratch/reference.running" ci_reference_wait=2 \
-  expect_tests $fixtures/tests-passed.xml
-
 # --- What a row's tests did (expect_tests, .ci/test_results.py), against
 # the fixture's reference list of five tests.
 reference=ci_reference=$fixtures/tests.tsv
@@ -441,27 +516,30 @@ control "expect_tests" "a test expected skipped that passed" \
 control "expect_tests" "a skip for another reason than the one expected" \
   "Sine.Skipped: skipped (this build cannot run it), expected skipped (no /dev/full)" \
   with "$reference" expect_tests $fixtures/tests-skipped.xml --skip "Sine.Skipped=no /dev/full"
+# GoogleTest's own word: a test passes only with its "[       OK ] NAME"
+# line, whatever ctest's status says.
+control "expect_tests" "a test ctest passed whose output shows it failed (an emulator that drops the status)" \
+  "Sine.Passes: failed (ctest says passed, but GoogleTest printed no [ OK ] Sine.Passes line: its output ends '[ FAILED ] Sine.Passes (0 ms)')" \
+  with "$reference" expect_tests $fixtures/tests-unfinished.xml
+# A test body that ends its process with exit(0), run by ctest.
+gtest_exits() {
+  mkdir -p "$scratch/exits"
+  printf '%s\n' '#include <gtest/gtest.h>' '#include <cstdlib>' \
+    'TEST(Sine, Exits) { std::exit(0); }' >"$scratch/exits/exits.cpp"
+  c++ -o "$scratch/exits/exits" "$scratch/exits/exits.cpp" -lgtest_main -lgtest -pthread
+  echo "add_test(Sine.Exits \"$scratch/exits/exits\" \"--gtest_filter=Sine.Exits\")" \
+    >"$scratch/exits/CTestTestfile.cmake"
+  printf 'Sine.Exits\tvemo_tests\n' >"$scratch/exits/tests.tsv"
+  ctest --test-dir "$scratch/exits" --output-junit results.xml
+  ci_reference=$scratch/exits/tests.tsv expect_tests "$scratch/exits/results.xml"
+}
+control "expect_tests" "a test body that calls std::exit(0), which ctest passes" \
+  "Sine.Exits: failed (ctest says passed, but GoogleTest printed no [ OK ] Sine.Exits line: its output ends '[ RUN ] Sine.Exits')" \
+  gtest_exits
 control "expect_tests" "a test that ran, which the row leaves to another" \
   "Sine.Passes: passed, expected left out (another row runs it)" \
   with "$reference" expect_tests $fixtures/tests-passed.xml \
   --left-out "Sine.Passes=another row runs it"
-
-# --- A build without warnings as errors, read for warnings
-# (expect_no_compiler_warning): the README's test workflows.
-printf '%s\n' "[ 40%] Building CXX object src/CMakeFiles/vemo_lib.dir/math/sine.cpp.o" \
-  "$PWD/src/math/sine.cpp:12:7: warning: unused variable 'x' [-Wunused-variable]" \
-  >"$scratch/warned.log"
-control "expect_no_compiler_warning" "a build that printed a compiler warning" \
-  "$scratch/warned.log: a warning in the build: $PWD/src/math/sine.cpp:12:7: warning: unused variable 'x'" \
-  expect_no_compiler_warning "$scratch/warned.log"
-
-# --- The multi-config row: of the presets' variables, CMake may say that
-# only the build type went unused (expect_unused_only).
-printf '%s\n' "CMake Warning:" "  Manually-specified variables were not used by the project:" "" \
-  "    CMAKE_BUILD_TYPE" "    VEMO_UNUSED" "" >"$scratch/unused.log"
-control "multi-config: unused variables" "a preset's variable unused besides the build type" \
-  "CMake says these variables were not used: ['CMAKE_BUILD_TYPE', 'VEMO_UNUSED'], where only ['CMAKE_BUILD_TYPE'] may be" \
-  expect_unused_only "$scratch/unused.log" CMAKE_BUILD_TYPE
 
 # --- Verdicts reach the heading: a row shows the test that did not run,
 # not the last line ctest printed.  heading_of runs one row, logged apart.
@@ -534,33 +612,6 @@ control "ctest-names" "a test run with another's filter" \
   "ctest-names: Sine.Passes runs with ['--gtest_filter=Sine.Skipped'], expected ['--gtest_filter=Sine.Passes']" \
   with "$names_reference" ctest_names "$scratch/ctest-misnamed"
 
-# --- The x87 check (cross-i686): compile commands written here, of the
-# sources named, compiled natively (x86-64, where SSE2 is the arithmetic).
-x87_case() {
-  local json=$scratch/x87/compile_commands.json file
-  mkdir -p "$scratch/x87"
-  {
-    echo "["
-    for file in "${@:2}"; do
-      printf '{"directory": "%s", "file": "%s", "command": "g++ -std=c++17 -I%s/src -msse2 -mfpmath=sse -o %s/x87.o -c %s"},\n' \
-        "$PWD" "$PWD/$file" "$PWD" "$scratch/x87" "$PWD/$file"
-    done
-    echo '{"directory": "/", "file": "/elsewhere.cpp", "command": "false"}]'
-  } >"$json"
-  local -a sources
-  read -ra sources <<<"$1"
-  cross_expect_x87_refused "$json" "${sources[@]}"
-}
-control "cross-i686 x87" "no source found (no compile command under src/)" \
-  "x87 check: $scratch/x87/compile_commands.json holds no source of the program ($PWD/src/)" \
-  x87_case src/math/natural.cpp
-control "cross-i686 x87" "a source without a compile command" \
-  "does not compile ['$PWD/src/math/sine.cpp']" \
-  x87_case "src/math/natural.cpp src/math/sine.cpp" src/math/natural.cpp
-control "cross-i686 x87" "a source that compiles (SSE2 arithmetic)" \
-  "x87 check: without -msse2 -mfpmath=sse, 1 of 1 sources did not stop at the check: src/math/natural.cpp" \
-  x87_case src/math/natural.cpp src/math/natural.cpp
-
 # --- install: where the files went, and the documents' links.
 control "install: the manifest" "a file installed outside the prefix" \
   "$fixtures/install-outside.txt: /usr/share/vemo/profile.gp is installed outside the stage /stage" \
@@ -568,6 +619,9 @@ control "install: the manifest" "a file installed outside the prefix" \
 control "install: the manifest" "a path out of the stage through .." \
   "/stage/share/../../etc/vemo/profile.gp is installed outside the stage /stage" \
   expect_installed_under /stage $fixtures/install-dotdot.txt
+control "install: the manifest" "a file outside the prefix on the last line, which has no newline" \
+  "$fixtures/install-outside-last.txt: /usr/share/vemo/profile.gp is installed outside the stage /stage" \
+  expect_installed_under /stage $fixtures/install-outside-last.txt
 control "install: the manifest" "an empty manifest" \
   "$fixtures/install-empty.txt lists no file installed" \
   expect_installed_under /stage $fixtures/install-empty.txt
@@ -577,8 +631,27 @@ control "install: the links" "documents linking only to other sites" \
 control "install: the links" "a link to a file not installed" \
   "doc.md links to plot/missing.png, which is not installed" \
   expect_links_installed $fixtures/links-broken
+control "install: the links" "a reference-style link to a file not installed" \
+  "doc.md links to doc/developing.md, which is not installed" \
+  expect_links_installed $fixtures/links-reference
 
-# --- scripts: ShellCheck and lint_scripts.
+# --- scripts: found by shebang, ShellCheck and lint_scripts.
+# A script whose shebang has an argument, in a repository of its own.
+script_with_argument() {
+  local top=$PWD
+  mkdir -p "$scratch/shebang"
+  cd "$scratch/shebang" || return 1
+  git init -q .
+  # shellcheck disable=SC2016 # the script's own text
+  printf '%s\n' '#!/bin/bash -e' 'dir=$1' 'ls $dir' >tool
+  git add tool
+  local found
+  found=$(python3 "$top/.ci/checks.py" scripts)
+  cd "$top" || return 1
+  shellcheck_scripts "$scratch/shebang/$found"
+}
+control "scripts: found" "a script whose shebang has an argument (#!/bin/bash -e)" \
+  "tool:3: SC2086" script_with_argument
 control "scripts: shellcheck" "local x=\$(...)" "local-masked.bash:4: SC2155" \
   shellcheck_scripts $fixtures/local-masked.bash
 control "scripts: shellcheck" "local a=1 b=\$(...)" "local-second-masked.bash:4: SC2155" \
@@ -593,9 +666,10 @@ early_reader() {
   lint_scripts "$scratch/early-$1.sh"
 }
 for form in "1 grep -q" "2 grep -qE" "3 grep -qi" "4 grep -m1" "5 grep -l" "6 head" \
-  "7 awk '{...; exit}'" "8 sed q" "9 sed 1q" "10 cmp -s" "11,12 grep --quiet, a line on"; do
+  "7 awk '{...; exit}'" "8 sed q" "9 sed 1q" "10 cmp -s" "11,12 grep --quiet, a line on" \
+  "13 { read; ...; }"; do
   control "scripts: lint_scripts" "${form#* }" \
-    "lint_scripts: 1 pipelines whose reader may stop early, in $scratch/early-${form%% *}.sh" \
+    "lint: 1 pipelines whose reader may stop early, in $scratch/early-${form%% *}.sh" \
     early_reader "${form%% *}"
 done
 
@@ -610,44 +684,60 @@ control "install: directories left" "none left, where the README names some" \
   expect_dirs_left_as_named "$scratch/left-none" README.md
 
 # The excess-precision row: each source compiled with the x87 unit's
-# arithmetic stops, with the advice for x86-64 (expect_wider_refused).
+# arithmetic stops, with the advice for its target (expect_wider_refused).
 control "excess-precision" "compiled without -mfpmath=387, which has no excess precision" \
   "c++ -std=c++17 -Isrc -fsyntax-only src/math/natural.cpp: status 0, not 1" \
-  expect_wider_refused "on x86-64 drop -mfpmath=387"
+  expect_wider_refused c++ "on x86-64 drop -mfpmath=387"
+control "excess-precision" "i686 compiled with -msse2 -mfpmath=sse, which has none" \
+  "i686-linux-gnu-g++ -std=c++17 -Isrc -msse2 -mfpmath=sse -fsyntax-only src/math/natural.cpp: status 0, not 1" \
+  expect_wider_refused i686-linux-gnu-g++ "on 32-bit x86 build with -msse2 -mfpmath=sse" -msse2 -mfpmath=sse
 control "excess-precision" "the advice for another target expected" \
   "does not say: (FLT_EVAL_METHOD 0); on 32-bit x86 build with -msse2 -mfpmath=sse" \
-  expect_wider_refused "on 32-bit x86 build with -msse2 -mfpmath=sse" -mfpmath=387
+  expect_wider_refused c++ "on 32-bit x86 build with -msse2 -mfpmath=sse" -mfpmath=387
 
 # The formatting and tidy rows: clang-format and clang-tidy, with the
-# project's configurations (found from build/ci, inside the sources), each
-# on a source written to break it.
-mkdir -p build/ci
-printf 'int  main( ){return 0;}\n' >build/ci/control-unformatted.cpp
+# project's configurations (found from build/ci-logs, inside the sources),
+# each on a source written to break it; clang-tidy with compile commands
+# configured here.
+samples=$ci_logs/control-sources
+mkdir -p "$samples/tests"
+printf 'int  main( ){return 0;}\n' >"$samples/control-unformatted.cpp"
 printf 'int main() {\n  int x = 3;\n  if (x) {\n    return 1;\n  }\n  return 0;\n}\n' \
-  >build/ci/control-tidy-finding.cpp
+  >"$samples/control-tidy-finding.cpp"
+# A header of the tests, as tests/support.hpp is, with an inline function.
+printf '#pragma once\ninline bool odd(int x) { return x %% 2; }\n' >"$samples/tests/finding.hpp"
+printf '#include "finding.hpp"\nint main() { return odd(3) ? 0 : 1; }\n' >"$samples/tests/uses.cpp"
 control "formatting" "a source that .clang-format would change" \
   "control-unformatted.cpp:1:4: error: code should be clang-formatted" \
-  expect_formatted build/ci/control-unformatted.cpp
+  expect_formatted "$samples/control-unformatted.cpp"
 control "formatting" "no source" "no source to format" expect_formatted
-tidy_control() {
-  [[ -f build/tidy/compile_commands.json ]] || tidy_build
-  expect_tidy_clean "$@"
-}
+# shellcheck disable=SC2034 # expect_tidy_clean's
+ci_tidy_build=$scratch/tidy-build
+built tidy
 control "tidy" "an int read as a bool (readability-implicit-bool-conversion)" \
   "control-tidy-finding.cpp:3:7: error: implicit conversion 'int' -> bool" \
-  tidy_control build/ci/control-tidy-finding.cpp
-control "tidy" "no source" "no source to run clang-tidy on" tidy_control
+  expect_tidy_clean "$samples/control-tidy-finding.cpp"
+control "tidy" "the same in an inline function of a header of the tests" \
+  "tests/finding.hpp:2:33: error: implicit conversion 'int' -> bool" \
+  expect_tidy_clean "$samples/tests/uses.cpp"
+control "tidy" "no source" "no source to run clang-tidy on" expect_tidy_clean
 
 # The README's WebAssembly commands (readme_wasm_*): each check on a
-# command that does not do what the README's does.  In this order, as each
-# undoes more of the build the one before it uses: the run's check uses
-# vemo.wasm, the build's check removes it, the configure's the directory.
+# command that does not do what the README's does.  Each configures the
+# README's build directory afresh, in a copy of the sources, so one at a
+# time (controls_done).
+wasm_copy=$(copy_of)
+controls_done
 control "readme: wasm run" "a command that prints" "echo hello printed: hello" \
-  readme_wasm_run "echo hello"
+  in_dir "$wasm_copy" readme_wasm_run "echo hello"
+controls_done
 control "readme: wasm build" "a command that builds nothing" \
-  "true built no build/cross-wasm32-wasi/vemo.wasm" readme_wasm_build true
+  "true built no build/cross-wasm32-wasi/vemo.wasm" in_dir "$wasm_copy" readme_wasm_build true
+controls_done
 control "readme: wasm configure" "a command that configures nothing" \
-  "true configured nothing in build/cross-wasm32-wasi" readme_wasm_configure true
+  "true configured nothing in build/cross-wasm32-wasi" \
+  in_dir "$wasm_copy" readme_wasm_configure true
+controls_done
 
 # Configuring a WASI build's tests: the launcher must say which Node runs
 # them (vemo_check_wasi_launcher); a "node" that exits 0 silently is refused.
@@ -657,3 +747,54 @@ control "WASI launcher check" "a node that exits 0 and prints nothing (/bin/true
   "whose check said \"\", not which Node runs them" \
   env "PATH=$scratch/fake-node:$PATH" VEMO_TARGET=wasm32-wasi \
   cmake --preset cross -B "$scratch/fake-node/build"
+
+# --- A row named after a tool ran that tool.
+# gcc-11 with a "g++-11" that is g++ 12: CMake's compiler ID and version.
+mkdir -p "$scratch/fake-gcc"
+printf '#!/bin/sh\nexec g++-12 "$@"\n' >"$scratch/fake-gcc/g++-11"
+chmod +x "$scratch/fake-gcc/g++-11"
+fake_gcc_11() {
+  CXX=$scratch/fake-gcc/g++-11 cmake --preset release -B "$scratch/fake-gcc/build" >/dev/null
+  python3 .ci/checks.py compiler "$scratch/fake-gcc/build" GNU 11
+}
+control "gcc-11" "a g++-11 that is g++ 12" \
+  "$scratch/fake-gcc/build: built with GNU 12.2.0, not GNU 11.x" fake_gcc_11
+# cross-aarch64's emulator: the file of Debian's qemu-user-static, which
+# ctest starts every test with (a copy of it elsewhere is refused); and
+# one that reports success for a program that fails (a qemu that runs the
+# real one, then exits 0) fails the row's probe, a directory in the way.
+mkdir -p "$scratch/fake-qemu"
+cp /usr/bin/qemu-aarch64-static "$scratch/fake-qemu/qemu-aarch64-static"
+echo "add_test(Sine.Passes \"$scratch/fake-qemu/qemu-aarch64-static\" -L /usr/aarch64-linux-gnu" \
+  "/build/tests/vemo_tests \"--gtest_filter=Sine.Passes\")" >"$scratch/fake-qemu/CTestTestfile.cmake"
+control "cross-aarch64: the emulator" "a qemu-aarch64-static elsewhere than its package put it" \
+  "its tests run through $scratch/fake-qemu/qemu-aarch64-static, which is no file of Debian's qemu-user-static" \
+  read_emulator "$scratch/fake-qemu" qemu-user-static
+printf '#!/bin/sh\n/usr/bin/qemu-aarch64-static "$@"\nexit 0\n' >"$scratch/fake-qemu/qemu-passes"
+chmod +x "$scratch/fake-qemu/qemu-passes"
+printf '%s\n' '#include <cstdio>' \
+  'int main() { std::fputs("vemo: vemo.dat: Is a directory\\n", stderr); return 1; }' \
+  >"$scratch/fake-qemu/refuses.cpp"
+aarch64-linux-gnu-g++ -static -o "$scratch/fake-qemu/refuses" "$scratch/fake-qemu/refuses.cpp"
+control "cross-aarch64: the emulator" "a qemu that runs the program, then exits 0" \
+  "a directory in the way: status 0, not 1: vemo: vemo.dat: Is a directory" \
+  expect_directory_refused "$scratch/fake-qemu/refuses" "$scratch/fake-qemu/qemu-passes"
+
+# --- Each row checks the tree it is given.
+# reproducible, in a clone with an uncommitted change: it builds clones of
+# HEAD, so it refuses.
+git clone -q "$PWD" "$scratch/dirty"
+printf '// changed\n' >>"$scratch/dirty/src/vemo.cpp"
+control "reproducible" "an uncommitted change to src/vemo.cpp" \
+  "the working tree differs from HEAD (src/vemo.cpp): this row builds clones of HEAD; commit first" \
+  in_dir "$scratch/dirty" reproducible
+# The README's WebAssembly run after a change to the sources since
+# vemo.wasm was built (the wasm32 build above, of the sources before it):
+# the row builds the module again, which writes another file.
+stale=$(copy_with src/simulation/time_stepping.cpp \
+  's/^    next\[n - 1\] = u\[n - 1\];/    next[n - 1] = u[n - 1] + 1.0;/')
+mkdir -p "$stale/build/cross-wasm32-wasi"
+cp "$wasm32_build/vemo.wasm" "$stale/build/cross-wasm32-wasi/vemo.wasm"
+control "readme: wasm run" "a change to time_stepping.cpp after vemo.wasm was built" \
+  "vemo.dat is not byte for byte tests/data/vemo.dat" \
+  in_dir "$stale" readme_wasm_run "node cross/wasi-run.mjs build/cross-wasm32-wasi/vemo.wasm"

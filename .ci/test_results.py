@@ -13,7 +13,11 @@
       program needs); each test given with --skip must be skipped with that
       reason, each test given with --left-out must not have run (the row
       leaves it to another, for that reason), and every other test must
-      have passed.  With --only, LIST
+      have passed: a test of a GoogleTest program (any program of LIST
+      but the script tests' python3) only where GoogleTest's own line for
+      it, "[       OK ] NAME (", is in its output, so that a test body that
+      ends its process early (exit(0)) or an emulator that reports success
+      for a failed test is seen.  With --only, LIST
       is read as the tests of that one program.  Prints one line, what
       ran, and exits 0; or writes what differs to standard error, each
       test on a line, and last one line naming the file and the first
@@ -46,6 +50,11 @@ def skip_reason(output):
     match = re.search(r"^skipped: (.*)$", output, re.M) or re.search(
         r": Skipped\n(.*)\n", output)
     return match.group(1).strip() if match else ""
+
+
+def last_line(output):
+    lines = output.strip().splitlines()
+    return f"its output ends {lines[-1]!r}" if lines else "no output"
 
 
 def pairs(values, what):
@@ -92,9 +101,15 @@ def check(results, listing, args):
         sys.exit(f"test_results.py: no test results in {results}: {error}")
     got = {}
     for case in cases:
+        name = case.get("name")
         output = "".join(e.text or "" for e in case.iter("system-out"))
-        if case.get("status") == "run" and case.find("failure") is None:
-            got[case.get("name")] = None
+        ok = case.get("status") == "run" and case.find("failure") is None
+        if ok and reference.get(name, "python3") != "python3" and name not in placeholders \
+                and f"[       OK ] {name} (" not in output:
+            got[name] = ("failed", "ctest says passed, but GoogleTest printed no"
+                         f" [       OK ] {name} line: {last_line(output)}")
+        elif ok:
+            got[name] = None
         elif case.find("skipped") is not None:
             got[case.get("name")] = ("skipped", skip_reason(output))
         else:

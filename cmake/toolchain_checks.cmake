@@ -335,4 +335,15 @@ function(vemo_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
       -Wconversion -Wsign-conversion -Wshadow)
   endif()
+  # Warnings as errors (CMAKE_COMPILE_WARNING_AS_ERROR) hold for the
+  # linker's too, which CMake 3.25 leaves alone.
+  if(CMAKE_COMPILE_WARNING_AS_ERROR)
+    if(MSVC)
+      target_link_options(${target} PRIVATE /WX)
+    elseif(APPLE)
+      target_link_options(${target} PRIVATE LINKER:-fatal_warnings)
+    else()
+      target_link_options(${target} PRIVATE LINKER:--fatal-warnings)
+    endif()
+  endif()
 endfunction()
