@@ -368,8 +368,10 @@ EOF
 
 # Sets the caller's array `launcher` to the emulator that build directory
 # $1 runs its programs with (CMAKE_CROSSCOMPILING_EMULATOR): none for a
-# native build.
+# native build, or one not configured.
 read_emulator() {
+  launcher=()
+  [[ -f "$1/CMakeCache.txt" ]] || return 0
   mapfile -t launcher < <(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:STRING=//p' \
     "$1/CMakeCache.txt" | tr ';' '\n')
 }
