@@ -260,12 +260,13 @@ wait_for_reference() {
   done
 }
 
-# expect_tests RESULTS [--placeholder PROGRAM=REASON]... [--skip TEST=REASON]...
-#              [--left-out TEST=REASON]...
+# expect_tests RESULTS [--runner NAME] [--placeholder PROGRAM=REASON]...
+#              [--skip TEST=REASON]... [--left-out TEST=REASON]...
 # The ctest run whose JUnit file is RESULTS ran exactly the reference
 # tests, all passing, but the placeholders and skips named, each skipped
-# with exactly that reason, and those left out, which did not run.  Prints
-# what ran.
+# with exactly that reason, and those left out, which did not run; a test
+# that the emulator NAME could not start is the runner's failure, and says
+# so.  Prints what ran.
 expect_tests() {
   wait_for_reference
   [[ -s "$ci_reference" ]] ||
@@ -385,8 +386,9 @@ read_emulator() {
 # PROGRAM (in DIR unless absolute), run through DIR's emulator if it names
 # one, must write the expected file (expect_writes_expected_file; FILE if
 # given).  Where COMMAND fails after the tests ran, the row fails naming
-# the tests that failed.  Sets the caller's `tests` to the line saying what
-# ran.
+# the tests that failed, and where the build's emulator could not start a
+# test, saying so (expect_tests --runner).  Sets the caller's `tests` to the
+# line saying what ran.
 build_and_check() {
   local -a expected=() expect=() launcher=()
   [[ "$1" != --expected ]] || { expected=(--expected "$2") && shift 2; }
@@ -400,13 +402,14 @@ build_and_check() {
   # In a job of its own, so that errexit holds in it (see above).
   "$@" &
   wait "$!" || status=$?
+  read_emulator "$dir"
+  ((${#launcher[@]} == 0)) || expect+=(--runner "${launcher[0]##*/}")
   if ((status != 0)); then
     [[ ! -s "$dir/test-results.xml" ]] || expect_tests "$dir/test-results.xml" "${expect[@]}"
     fail "$*: status $status"
   fi
   # shellcheck disable=SC2034 # the caller's, as said above
   tests=$(expect_tests "$dir/test-results.xml" "${expect[@]}")
-  read_emulator "$dir"
   expect_writes_expected_file "${expected[@]}" "$program" "${launcher[@]}"
 }
 

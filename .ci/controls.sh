@@ -233,6 +233,15 @@ control "expect_tests" "a test that ran, which the row leaves to another" \
   "Sine.Passes: passed, expected left out (another row runs it)" \
   with "$reference" expect_tests $fixtures/tests-passed.xml \
   --left-out "Sine.Passes=another row runs it"
+# Under an emulator: a GoogleTest test whose output is the runner's alone
+# never started, and says so; a test's own failure, and a script test's,
+# keep their own.
+control "expect_tests --runner" "a test that wine could not start (wine's one line its output)" \
+  "5 tests ran, not as expected: the runner, wine64, failed to start 1 of them: Sine.Passes: not started by wine64, which said: wine client error:0: recvmsg: Connection reset by peer; vemo_sine_model: failed (fail), expected to pass" \
+  with "$reference" expect_tests $fixtures/tests-unstarted.xml --runner wine64
+control "expect_tests --runner" "a test that failed under wine, after GoogleTest's output" \
+  "5 tests ran, not as expected: Sine.Passes: failed (fail), expected to pass" \
+  with "$reference" expect_tests $fixtures/tests-failed.xml --runner wine64
 
 # --- A build without warnings as errors, read for warnings
 # (expect_no_compiler_warning): the README's test workflows.
@@ -272,6 +281,13 @@ control "build_and_check" "a test failed, ctest's status 8" \
   "FAILED, status 1: test_results.py: $scratch/failed/test-results.xml: 5 tests ran, not as expected: Sine.Passes: failed (fail), expected to pass" \
   with "$reference" heading_of failed build_and_check "$scratch/failed" /bin/true -- \
   ctest_left $fixtures/tests-failed.xml "$scratch/failed" 8
+# The runner named is the emulator that the build's cache gives.
+mkdir -p "$scratch/unstarted"
+echo "CMAKE_CROSSCOMPILING_EMULATOR:STRING=/usr/lib/wine/wine64" >"$scratch/unstarted/CMakeCache.txt"
+control "build_and_check" "a test that the build's emulator could not start, ctest's status 8" \
+  "FAILED, status 1: test_results.py: $scratch/unstarted/test-results.xml: 5 tests ran, not as expected: the runner, wine64, failed to start 1 of them: Sine.Passes: not started by wine64, which said: wine client error:0: recvmsg: Connection reset by peer" \
+  with "$reference" heading_of unstarted build_and_check "$scratch/unstarted" /bin/true -- \
+  ctest_left $fixtures/tests-unstarted.xml "$scratch/unstarted" 8
 control "build_and_check" "a program that writes no file (true)" \
   "vemo.dat is not byte for byte $PWD/tests/data/vemo.dat" \
   with "$reference" build_and_check "$scratch/no-file" /bin/true -- \
