@@ -91,6 +91,58 @@ control "wasm32_out_of_memory" "vemo.wasm, which has memory enough" \
   "too little memory: status 0, not 134 (a trap)" \
   wasm32_control wasm32_enough_memory
 
+# cross-windows (cross/run): wine's prefix made before the tests
+# (wine_started), and a test that wine cannot start reported as the
+# runner's failure (expect_tests --runner).  Each runs Debian's wine
+# (where cmake/cross_toolchain.cmake finds it) on a prefix it cannot use, a
+# path through a regular file, which it refuses for any user; or a wine that
+# exits 0 having made nothing.
+# wine_build DIR WINE: a build directory whose cache names WINE as its
+# emulator; wine_prefix_at PREFIX COMMAND...: COMMAND with WINEPREFIX
+# exported as PREFIX.
+wine_build() {
+  mkdir -p "$1"
+  echo "CMAKE_CROSSCOMPILING_EMULATOR:STRING=$2" >"$1/CMakeCache.txt"
+}
+wine_prefix_at() {
+  WINEPREFIX=$1 WINEDEBUG=-all "${@:2}"
+}
+touch "$scratch/a-file"
+wine_build "$scratch/wine" /usr/lib/wine/wine64
+mkdir -p "$scratch/fake-wine"
+ln -sf /bin/true "$scratch/fake-wine/wine64"
+ln -sf /bin/true "$scratch/fake-wine/wineserver"
+wine_build "$scratch/fake-wine" "$scratch/fake-wine/wine64"
+control "wine_started" "a prefix under a regular file" \
+  "wine64 could not make its prefix $scratch/a-file/prefix (wineboot --init, status 1): wine: cannot use directory $scratch/a-file/prefix : Not a directory" \
+  wine_prefix_at "$scratch/a-file/prefix" wine_started "$scratch/wine"
+control "wine_started" "a wine that exits 0 and makes nothing (/bin/true)" \
+  "wine64 made no prefix in $scratch/fake-wine/prefix: wineboot --init left no system.reg" \
+  wine_prefix_at "$scratch/fake-wine/prefix" wine_started "$scratch/fake-wine"
+# The tests of the Windows build (built and listed if absent, wine's
+# prefix made for the listing), run under wine with WINEPREFIX naming a
+# regular file: every GoogleTest test is the runner's failure.
+windows_unstarted() {
+  local build=build/cross-x86_64-w64-mingw32
+  if [[ ! -f "$build/tests/vemo_tests[1]_tests.cmake" ]]; then
+    export WINEPREFIX=$scratch/windows-prefix WINEDEBUG=-all
+    # shellcheck disable=SC2064 # expanded now, as in cross_windows
+    trap "wine_stopped $build >/dev/null" EXIT
+    VEMO_TARGET=x86_64-w64-mingw32 cmake --preset cross >/dev/null
+    cmake --build "$build" -j "$(nproc)" >/dev/null
+    wine_started "$build" >/dev/null
+    ctest --test-dir "$build" --show-only >/dev/null
+    wine_stopped "$build" >/dev/null
+  fi
+  wine_prefix_at "$scratch/a-file" ctest --test-dir "$build" -j "$(nproc)" \
+    --output-junit "$scratch/unstarted.xml" >/dev/null || true
+  # shellcheck disable=SC2154 # cross/run's, which .ci/run has sourced
+  expect_tests "$scratch/unstarted.xml" --runner wine64 "${cross_in_process_only[@]}"
+}
+control "expect_tests --runner" "the Windows build's tests under wine, WINEPREFIX a regular file" \
+  ": not started by wine64, which said: wine: cannot use directory $scratch/a-file : Not a directory" \
+  windows_unstarted
+
 # The sine's proof (vemo_sine_proof runs prove.py prove): it passes only on
 # the provers' own output, Sollya's one number and, for each property,
 # Gappa's bound reached within the goal, and on Gappa refusing the goal
