@@ -265,8 +265,8 @@ wait_for_reference() {
 # The ctest run whose JUnit file is RESULTS ran exactly the reference
 # tests, all passing, but the placeholders and skips named, each skipped
 # with exactly that reason, and those left out, which did not run; a test
-# that the emulator NAME could not start is the runner's failure, and says
-# so.  Prints what ran.
+# that the emulator (its command, NAME) could not start is the runner's
+# failure, and says so.  Prints what ran.
 expect_tests() {
   wait_for_reference
   [[ -s "$ci_reference" ]] ||
@@ -403,7 +403,7 @@ build_and_check() {
   "$@" &
   wait "$!" || status=$?
   read_emulator "$dir"
-  ((${#launcher[@]} == 0)) || expect+=(--runner "${launcher[0]##*/}")
+  ((${#launcher[@]} == 0)) || expect+=(--runner "${launcher[*]}")
   if ((status != 0)); then
     [[ ! -s "$dir/test-results.xml" ]] || expect_tests "$dir/test-results.xml" "${expect[@]}"
     fail "$*: status $status"

@@ -93,10 +93,10 @@ control "wasm32_out_of_memory" "vemo.wasm, which has memory enough" \
 
 # cross-windows (cross/run): wine's prefix made before the tests
 # (wine_started), and a test that wine cannot start reported as the
-# runner's failure (expect_tests --runner).  Each runs Debian's wine
-# (where cmake/cross_toolchain.cmake finds it) on a prefix it cannot use, a
-# path through a regular file, which it refuses for any user; or a wine that
-# exits 0 having made nothing.
+# runner's failure (expect_tests --runner).  Each runs Debian's wine, as
+# cmake/cross_toolchain.cmake does (under setarch -R, from /usr/lib/wine),
+# on a prefix it cannot use, a path through a regular file, which it
+# refuses for any user; or a wine that exits 0 having made nothing.
 # wine_build DIR WINE: a build directory whose cache names WINE as its
 # emulator; wine_prefix_at PREFIX COMMAND...: COMMAND with WINEPREFIX
 # exported as PREFIX.
@@ -108,7 +108,7 @@ wine_prefix_at() {
   WINEPREFIX=$1 WINEDEBUG=-all "${@:2}"
 }
 touch "$scratch/a-file"
-wine_build "$scratch/wine" /usr/lib/wine/wine64
+wine_build "$scratch/wine" "/usr/bin/setarch;-R;/usr/lib/wine/wine64"
 mkdir -p "$scratch/fake-wine"
 ln -sf /bin/true "$scratch/fake-wine/wine64"
 ln -sf /bin/true "$scratch/fake-wine/wineserver"
@@ -136,11 +136,13 @@ windows_unstarted() {
   fi
   wine_prefix_at "$scratch/a-file" ctest --test-dir "$build" -j "$(nproc)" \
     --output-junit "$scratch/unstarted.xml" >/dev/null || true
+  local -a launcher
+  read_emulator "$build"
   # shellcheck disable=SC2154 # cross/run's, which .ci/run has sourced
-  expect_tests "$scratch/unstarted.xml" --runner wine64 "${cross_in_process_only[@]}"
+  expect_tests "$scratch/unstarted.xml" --runner "${launcher[*]}" "${cross_in_process_only[@]}"
 }
 control "expect_tests --runner" "the Windows build's tests under wine, WINEPREFIX a regular file" \
-  ": not started by wine64, which said: wine: cannot use directory $scratch/a-file : Not a directory" \
+  ": not started; the runner said: wine: cannot use directory $scratch/a-file : Not a directory" \
   windows_unstarted
 
 # The sine's proof (vemo_sine_proof runs prove.py prove): it passes only on
@@ -289,7 +291,7 @@ control "expect_tests" "a test that ran, which the row leaves to another" \
 # never started, and says so; a test's own failure, and a script test's,
 # keep their own.
 control "expect_tests --runner" "a test that wine could not start (wine's one line its output)" \
-  "5 tests ran, not as expected: the runner, wine64, failed to start 1 of them: Sine.Passes: not started by wine64, which said: wine client error:0: recvmsg: Connection reset by peer; vemo_sine_model: failed (fail), expected to pass" \
+  "5 tests ran, not as expected: the runner (wine64) failed to start 1 of them: Sine.Passes: not started; the runner said: wine client error:0: recvmsg: Connection reset by peer; vemo_sine_model: failed (fail), expected to pass" \
   with "$reference" expect_tests $fixtures/tests-unstarted.xml --runner wine64
 control "expect_tests --runner" "a test that failed under wine, after GoogleTest's output" \
   "5 tests ran, not as expected: Sine.Passes: failed (fail), expected to pass" \
@@ -335,9 +337,10 @@ control "build_and_check" "a test failed, ctest's status 8" \
   ctest_left $fixtures/tests-failed.xml "$scratch/failed" 8
 # The runner named is the emulator that the build's cache gives.
 mkdir -p "$scratch/unstarted"
-echo "CMAKE_CROSSCOMPILING_EMULATOR:STRING=/usr/lib/wine/wine64" >"$scratch/unstarted/CMakeCache.txt"
+echo "CMAKE_CROSSCOMPILING_EMULATOR:STRING=/usr/bin/setarch;-R;/usr/lib/wine/wine64" \
+  >"$scratch/unstarted/CMakeCache.txt"
 control "build_and_check" "a test that the build's emulator could not start, ctest's status 8" \
-  "FAILED, status 1: test_results.py: $scratch/unstarted/test-results.xml: 5 tests ran, not as expected: the runner, wine64, failed to start 1 of them: Sine.Passes: not started by wine64, which said: wine client error:0: recvmsg: Connection reset by peer" \
+  "FAILED, status 1: test_results.py: $scratch/unstarted/test-results.xml: 5 tests ran, not as expected: the runner (/usr/bin/setarch -R /usr/lib/wine/wine64) failed to start 1 of them: Sine.Passes: not started; the runner said: wine client error:0: recvmsg: Connection reset by peer" \
   with "$reference" heading_of unstarted build_and_check "$scratch/unstarted" /bin/true -- \
   ctest_left $fixtures/tests-unstarted.xml "$scratch/unstarted" 8
 control "build_and_check" "a program that writes no file (true)" \

@@ -20,7 +20,7 @@
       ran, and exits 0; or writes what differs to standard error, each
       test on a line, and last one line naming the file and the first
       differences, and exits 1.  With --runner, the tests ran under that
-      emulator (wine64, qemu-aarch64-static, node): a GoogleTest test that
+      emulator (its command: wine, qemu-user, node): a GoogleTest test that
       failed without a line of GoogleTest's own never started, and is
       reported as the runner's failure, with the first line the runner
       printed, before the tests' own differences.
@@ -130,7 +130,7 @@ def check(results, listing, args):
 
     # The runner's failures first: where it could not start a program, the
     # tests' own verdicts say nothing.
-    unstarted = [f"{name}: not started by {runner}, which said: {have[1]}"
+    unstarted = [f"{name}: not started; the runner said: {have[1]}"
                  for name, have in sorted(got.items())
                  if have is not None and have[0] == "not started"]
     problems = list(unstarted)
@@ -160,7 +160,7 @@ def check(results, listing, args):
         shown = "; ".join(problems[:3]) + (f"; and {len(problems) - 3} more"
                                            if len(problems) > 3 else "")
         if unstarted:
-            shown = f"the runner, {runner}, failed to start {len(unstarted)} of them: {shown}"
+            shown = f"the runner ({runner}) failed to start {len(unstarted)} of them: {shown}"
         sys.exit(f"test_results.py: {results}: {len(got)} tests ran, not as expected: {shown}")
     skipped = sorted(name for name, reason in expected.items() if reason is not None)
     named = f" ({', '.join(skipped)})" if skipped else ""
