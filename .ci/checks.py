@@ -87,13 +87,23 @@ def emulator(build, package):
         fail(f"{build}: its GoogleTest tests run through {len(launchers)} launchers, not 1:"
              f" {sorted(launchers)}")
     launcher = launchers.pop()
-    if not launcher or not os.path.isabs(launcher[0]):
-        fail(f"{build}: its tests run through {list(launcher)}, not an emulator by its full path")
-    owner = subprocess.run(["dpkg", "-S", launcher[0]], text=True, capture_output=True)
-    owners = owner.stdout.split(":")[0].split(", ") if owner.returncode == 0 else []
-    if package not in owners:
-        fail(f"{build}: its tests run through {launcher[0]}, which is no file of Debian's"
-             f" {package}")
+    # setarch [-R...] EMULATOR...: the emulator run in an address space
+    # laid out the same each time (wine); setarch is then util-linux's.
+    emulators = [((launcher or ("",))[0], package)]
+    if launcher and os.path.basename(launcher[0]) == "setarch":
+        at = 1
+        while at < len(launcher) and launcher[at].startswith("-"):
+            at += 1
+        emulators = [(launcher[0], "util-linux"), ((launcher[at:] or ("",))[0], package)]
+    for emulator, owner_wanted in emulators:
+        if not os.path.isabs(emulator):
+            fail(f"{build}: its tests run through {list(launcher)}, not an emulator by its"
+                 " full path")
+        owner = subprocess.run(["dpkg", "-S", emulator], text=True, capture_output=True)
+        owners = owner.stdout.split(":")[0].split(", ") if owner.returncode == 0 else []
+        if owner_wanted not in owners:
+            fail(f"{build}: its tests run through {emulator}, which is no file of Debian's"
+                 f" {owner_wanted}")
     print("\n".join(launcher))
 
 

@@ -241,12 +241,13 @@ reference_build() {
   echo "$ci_reference_build"
 }
 
-# expect_tests RESULTS [--placeholder PROGRAM=REASON]... [--skip TEST=REASON]...
-#              [--left-out TEST=REASON]...
+# expect_tests RESULTS [--runner NAME] [--placeholder PROGRAM=REASON]...
+#              [--skip TEST=REASON]... [--left-out TEST=REASON]...
 # The ctest run whose JUnit file is RESULTS ran exactly the reference
 # tests, all passing, but the placeholders and skips named, each skipped
-# with exactly that reason, and those left out, which did not run.  Prints
-# what ran.
+# with exactly that reason, and those left out, which did not run; a test
+# that the emulator (its command, NAME) could not start is the runner's
+# failure, and says so.  Prints what ran.
 expect_tests() {
   [[ -s "$ci_reference" ]] ||
     fail "no reference list of tests ($ci_reference): the reference row makes it"
@@ -299,6 +300,18 @@ read_emulator() {
   mapfile -t launcher <<<"$said"
 }
 
+# cache_emulator DIR: sets the caller's array `launcher` to the emulator
+# that build directory DIR was configured to run its programs with
+# (CMAKE_CROSSCOMPILING_EMULATOR in its cache): none for a native build,
+# or one not configured.  For what must know it before ctest can list the
+# tests (wine's prefix) or where the build failed; read_emulator checks it.
+cache_emulator() {
+  launcher=()
+  [[ -f "$1/CMakeCache.txt" ]] || return 0
+  mapfile -t launcher < <(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:STRING=//p' \
+    "$1/CMakeCache.txt" | tr ';' '\n')
+}
+
 # build_and_check [--expected FILE] [--emulator PACKAGE] DIR PROGRAM [EXPECT...] -- COMMAND...
 # What every row that builds and tests a toolchain checks, in one place.
 # COMMAND configures, builds and runs every test of build directory DIR,
@@ -307,9 +320,10 @@ read_emulator() {
 # reference's as expect_tests reads them with EXPECT (its options), and
 # PROGRAM (in DIR unless absolute), run through DIR's emulator (a file of
 # Debian's PACKAGE, with --emulator), must write the expected file
-# (expect_writes_expected_file; FILE if given).  Where COMMAND fails after the tests ran, the row fails naming
-# the tests that failed.  Sets the caller's `tests` to the line saying what
-# ran.
+# (expect_writes_expected_file; FILE if given).  Where COMMAND fails after
+# the tests ran, the row fails naming the tests that failed, and where the
+# build's emulator could not start a test, saying so (expect_tests
+# --runner).  Sets the caller's `tests` to the line saying what ran.
 build_and_check() {
   local -a expected=() expect=() through=()
   local package=""
@@ -325,6 +339,8 @@ build_and_check() {
   # In a job of its own, so that errexit holds in it (see above).
   "$@" &
   wait "$!" || status=$?
+  cache_emulator "$dir" # the caller's `launcher` too
+  ((${#launcher[@]} == 0)) || expect+=(--runner "${launcher[*]}")
   if ((status != 0)); then
     [[ ! -s "$dir/test-results.xml" ]] || expect_tests "$dir/test-results.xml" "${expect[@]}"
     fail "$*: status $status"

@@ -59,6 +59,11 @@ build_apart plot plot_tests_build
 wasm32_build=$scratch/wasm32
 build_apart wasm32 wasm32_programs "$wasm32_build"
 build_apart tidy with ci_tidy_build="$scratch/tidy-build" tidy_build
+windows_tests_build() {
+  VEMO_TARGET=x86_64-w64-mingw32 cmake --preset cross -B "$scratch/windows" --fresh
+  cmake --build "$scratch/windows" --target vemo_tests -j "$(nproc)"
+}
+build_apart windows windows_tests_build
 
 # The README's man page command: the page must say the version NEWS.md gives.
 control "readme-3 (man page)" "a page of another version" "the man page does not say it is vemo" \
@@ -215,6 +220,56 @@ control "wasm32_runs" "a launcher that drops the exit status" \
 control "wasm32_out_of_memory" "vemo.wasm, which has memory enough" \
   "too little memory: status 0, not 134 (a trap)" \
   wasm32_control wasm32_enough_memory
+
+# cross-windows (cross/run): wine's prefix made before the tests
+# (wine_started), and a test that wine cannot start reported as the
+# runner's failure (expect_tests --runner).  Each runs Debian's wine, as
+# cmake/cross_toolchain.cmake does (under setarch -R, from /usr/lib/wine),
+# on a prefix it cannot use, a path through a regular file, which it
+# refuses for any user; or a wine that exits 0 having made nothing.
+# wine_build DIR WINE: a build directory whose cache names WINE as its
+# emulator; wine_prefix_at PREFIX COMMAND...: COMMAND with WINEPREFIX
+# exported as PREFIX.
+wine_build() {
+  mkdir -p "$1"
+  echo "CMAKE_CROSSCOMPILING_EMULATOR:STRING=$2" >"$1/CMakeCache.txt"
+}
+wine_prefix_at() {
+  WINEPREFIX=$1 WINEDEBUG=-all "${@:2}"
+}
+touch "$scratch/a-file"
+wine_build "$scratch/wine" "/usr/bin/setarch;-R;/usr/lib/wine/wine64"
+mkdir -p "$scratch/fake-wine"
+ln -sf /bin/true "$scratch/fake-wine/wine64"
+ln -sf /bin/true "$scratch/fake-wine/wineserver"
+wine_build "$scratch/fake-wine" "$scratch/fake-wine/wine64"
+control "wine_started" "a prefix under a regular file" \
+  "wine64 could not make its prefix $scratch/a-file/prefix (wineboot --init, status 1): wine: cannot use directory $scratch/a-file/prefix : Not a directory" \
+  wine_prefix_at "$scratch/a-file/prefix" wine_started "$scratch/wine"
+control "wine_started" "a wine that exits 0 and makes nothing (/bin/true)" \
+  "wine64 made no prefix in $scratch/fake-wine/prefix: wineboot --init left no system.reg" \
+  wine_prefix_at "$scratch/fake-wine/prefix" wine_started "$scratch/fake-wine"
+# The tests of the sine and the writer (vemo_tests), built for Windows
+# here, listed under a prefix made for them, then run under wine with
+# WINEPREFIX naming a regular file: each is the runner's failure.
+windows_unstarted() {
+  local build=$scratch/windows
+  export WINEPREFIX=$scratch/windows-prefix WINEDEBUG=-all
+  # shellcheck disable=SC2064 # expanded now, as in cross_windows
+  trap "wine_stopped $build >/dev/null" EXIT
+  wine_started "$build" >/dev/null
+  ctest --test-dir "$build" -R '[.]' --show-only >/dev/null
+  wine_stopped "$build" >/dev/null
+  wine_prefix_at "$scratch/a-file" ctest --test-dir "$build" -R '[.]' -j "$(nproc)" \
+    --output-junit "$scratch/unstarted.xml" >/dev/null || true
+  local -a launcher
+  cache_emulator "$build"
+  expect_tests "$scratch/unstarted.xml" --only vemo_tests --runner "${launcher[*]}"
+}
+built windows
+control "expect_tests --runner" "the Windows build's tests under wine, WINEPREFIX a regular file" \
+  ": not started; the runner said: wine: cannot use directory $scratch/a-file : Not a directory" \
+  windows_unstarted
 
 # The sine's checks, each run by .ci/controls/edited_sources on a copy of
 # the sources, edited as the control says (- for none), with the programs
@@ -529,7 +584,7 @@ gtest_exits() {
   c++ -o "$scratch/exits/exits" "$scratch/exits/exits.cpp" -lgtest_main -lgtest -pthread
   echo "add_test(Sine.Exits \"$scratch/exits/exits\" \"--gtest_filter=Sine.Exits\")" \
     >"$scratch/exits/CTestTestfile.cmake"
-  printf 'Sine.Exits\tvemo_tests\n' >"$scratch/exits/tests.tsv"
+  printf 'Sine.Exits\tvemo_tests\tgoogletest\n' >"$scratch/exits/tests.tsv"
   ctest --test-dir "$scratch/exits" --output-junit results.xml
   ci_reference=$scratch/exits/tests.tsv expect_tests "$scratch/exits/results.xml"
 }
@@ -540,6 +595,15 @@ control "expect_tests" "a test that ran, which the row leaves to another" \
   "Sine.Passes: passed, expected left out (another row runs it)" \
   with "$reference" expect_tests $fixtures/tests-passed.xml \
   --left-out "Sine.Passes=another row runs it"
+# Under an emulator: a GoogleTest test whose output is the runner's alone
+# never started, and says so; a test's own failure, and a script test's,
+# keep their own.
+control "expect_tests --runner" "a test that wine could not start (wine's one line its output)" \
+  "5 tests ran, not as expected: the runner (wine64) failed to start 1 of them: Sine.Passes: not started; the runner said: wine client error:0: recvmsg: Connection reset by peer; vemo_sine_model: failed (fail), expected to pass" \
+  with "$reference" expect_tests $fixtures/tests-unstarted.xml --runner wine64
+control "expect_tests --runner" "a test that failed under wine, after GoogleTest's output" \
+  "5 tests ran, not as expected: Sine.Passes: failed (fail), expected to pass" \
+  with "$reference" expect_tests $fixtures/tests-failed.xml --runner wine64
 
 # --- Verdicts reach the heading: a row shows the test that did not run,
 # not the last line ctest printed.  heading_of runs one row, logged apart.
@@ -570,6 +634,14 @@ control "build_and_check" "a test failed, ctest's status 8" \
   "FAILED, status 1: test_results.py: $scratch/failed/test-results.xml: 5 tests ran, not as expected: Sine.Passes: failed (fail), expected to pass" \
   with "$reference" heading_of failed build_and_check "$scratch/failed" /bin/true -- \
   ctest_left $fixtures/tests-failed.xml "$scratch/failed" 8
+# The runner named is the emulator that the build's cache gives.
+mkdir -p "$scratch/unstarted"
+echo "CMAKE_CROSSCOMPILING_EMULATOR:STRING=/usr/bin/setarch;-R;/usr/lib/wine/wine64" \
+  >"$scratch/unstarted/CMakeCache.txt"
+control "build_and_check" "a test that the build's emulator could not start, ctest's status 8" \
+  "FAILED, status 1: test_results.py: $scratch/unstarted/test-results.xml: 5 tests ran, not as expected: the runner (/usr/bin/setarch -R /usr/lib/wine/wine64) failed to start 1 of them: Sine.Passes: not started; the runner said: wine client error:0: recvmsg: Connection reset by peer" \
+  with "$reference" heading_of unstarted build_and_check "$scratch/unstarted" /bin/true -- \
+  ctest_left $fixtures/tests-unstarted.xml "$scratch/unstarted" 8
 control "build_and_check" "a program that writes no file (true)" \
   "vemo.dat is not byte for byte $PWD/tests/data/vemo.dat" \
   with "$reference" build_and_check "$scratch/no-file" /bin/true -- \

@@ -3,8 +3,10 @@
 
   test_results.py list CTEST_JSON > LIST
       the test list of a build, from `ctest --show-only=json-v1`: one line
-      per test, "name<TAB>program".
-  test_results.py check RESULTS LIST [--only PROGRAM]
+      per test, "name<TAB>program<TAB>kind", the kind "googletest" for a
+      test that a GoogleTest program runs (with --gtest_filter), "script"
+      for another.
+  test_results.py check RESULTS LIST [--only PROGRAM] [--runner NAME]
                         [--placeholder PROGRAM=REASON]... [--skip NAME=REASON]...
                         [--left-out NAME=REASON]...
       RESULTS is ctest's JUnit file.  The run must hold exactly the tests of
@@ -21,7 +23,11 @@
       is read as the tests of that one program.  Prints one line, what
       ran, and exits 0; or writes what differs to standard error, each
       test on a line, and last one line naming the file and the first
-      differences, and exits 1.
+      differences, and exits 1.  With --runner, the tests ran under that
+      emulator (its command: wine, qemu-user, node): a GoogleTest test that
+      failed without a line of GoogleTest's own never started, and is
+      reported as the runner's failure, with the first line the runner
+      printed, before the tests' own differences.
 
 A skip's reason is the text after "skipped: " (a placeholder's line) or the
 line after GoogleTest's "Skipped" (GTEST_SKIP).
@@ -43,7 +49,21 @@ def make_list(ctest_json):
     with open(ctest_json, encoding="utf-8") as f:
         tests = json.load(f)["tests"]
     for test in tests:
-        print(f"{test['name']}\t{program_of(test)}")
+        gtest = any(a.startswith("--gtest_filter=") for a in test.get("command", []))
+        print(f"{test['name']}\t{program_of(test)}\t{'googletest' if gtest else 'script'}")
+
+
+# What a GoogleTest program prints of its own before any test's output:
+# gtest_main's first line, and the headings of the run and of each test.
+GOOGLETEST_STARTED = re.compile(
+    r"^(Running main\(\) from |\[==========\] |\[ RUN      \] )", re.M)
+
+
+def runner_said(output):
+    """The first line of a test's output that is not blank: where the
+    program never started, what its runner said."""
+    return next((line.strip() for line in output.splitlines() if line.strip()),
+                "nothing")
 
 
 def skip_reason(output):
@@ -68,17 +88,22 @@ def pairs(values, what):
 
 
 def check(results, listing, args):
-    if len(args) % 2 or any(f not in ("--only", "--placeholder", "--skip", "--left-out")
-                            for f in args[::2]):
+    if len(args) % 2 or any(f not in ("--only", "--runner", "--placeholder", "--skip",
+                                      "--left-out") for f in args[::2]):
         sys.exit(f"test_results.py: bad arguments {args}")
     given = list(zip(args[::2], args[1::2]))
     placeholders = pairs([a for f, a in given if f == "--placeholder"], "--placeholder")
     skips = pairs([a for f, a in given if f == "--skip"], "--skip")
     left_out = pairs([a for f, a in given if f == "--left-out"], "--left-out")
     only = [a for f, a in given if f == "--only"]
+    runner = next((a for f, a in given if f == "--runner"), None)
 
     with open(listing, encoding="utf-8") as f:
-        reference = dict(line.rstrip("\n").split("\t") for line in f if line.strip())
+        rows = [line.rstrip("\n").split("\t") for line in f if line.strip()]
+    if any(len(row) != 3 for row in rows):
+        sys.exit(f"test_results.py: {listing} is no list of name, program and kind")
+    reference = {name: program for name, program, _ in rows}
+    googletest = {name for name, _, kind in rows if kind == "googletest"}
     if only:
         reference = {n: p for n, p in reference.items() if p in only}
         if not reference:
@@ -112,12 +137,22 @@ def check(results, listing, args):
             got[name] = None
         elif case.find("skipped") is not None:
             got[case.get("name")] = ("skipped", skip_reason(output))
+        elif (runner and case.get("name") in googletest
+              and not GOOGLETEST_STARTED.search(output)):
+            got[case.get("name")] = ("not started", runner_said(output))
         else:
             got[case.get("name")] = ("failed", case.get("status"))
 
-    problems = []
+    # The runner's failures first: where it could not start a program, the
+    # tests' own verdicts say nothing.
+    unstarted = [f"{name}: not started; the runner said: {have[1]}"
+                 for name, have in sorted(got.items())
+                 if have is not None and have[0] == "not started"]
+    problems = list(unstarted)
     for name in sorted(expected.keys() & got.keys()):
         want, have = expected[name], got[name]
+        if have is not None and have[0] == "not started":
+            continue
         if want is None and have is not None:
             problems.append(f"{name}: {have[0]} ({have[1] or 'no reason given'}),"
                             " expected to pass")
@@ -139,6 +174,8 @@ def check(results, listing, args):
             print(f"  {problem}", file=sys.stderr)
         shown = "; ".join(problems[:3]) + (f"; and {len(problems) - 3} more"
                                            if len(problems) > 3 else "")
+        if unstarted:
+            shown = f"the runner ({runner}) failed to start {len(unstarted)} of them: {shown}"
         sys.exit(f"test_results.py: {results}: {len(got)} tests ran, not as expected: {shown}")
     skipped = sorted(name for name, reason in expected.items() if reason is not None)
     named = f" ({', '.join(skipped)})" if skipped else ""

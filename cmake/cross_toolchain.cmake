@@ -91,6 +91,15 @@ if(VEMO_TARGET MATCHES "mingw32$")
   # Required as qemu is for the Linux targets: without it, CTest would
   # start the .exe files directly.
   find_program(_vemo_wine NAMES wine64 wine PATHS /usr/lib/wine REQUIRED)
+  # It also ships no preloader, which would take the addresses a Windows
+  # program needs before anything else is mapped: in an address space laid
+  # out at random, one start in about 5000 fails ("wine: failed to map the
+  # shared user data: c0000018"; 8 in 40 000 here, and none in 40 000 under
+  # setarch -R, which lays it out the same each time).
+  find_program(_vemo_setarch setarch)
+  if(_vemo_setarch)
+    set(_vemo_wine "${_vemo_setarch};-R;${_vemo_wine}")
+  endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR "${_vemo_wine}" CACHE STRING
       "Runs the target's programs")
 else()
