@@ -842,6 +842,15 @@ echo "add_test(Sine.Passes \"$scratch/fake-qemu/qemu-aarch64-static\" -L /usr/aa
 control "cross-aarch64: the emulator" "a qemu-aarch64-static elsewhere than its package put it" \
   "its tests run through $scratch/fake-qemu/qemu-aarch64-static, which is no file of Debian's qemu-user-static" \
   read_emulator "$scratch/fake-qemu" qemu-user-static
+# cross-windows' emulator, wine under setarch -R: the wine after setarch's
+# options must be the file of Debian's wine64 too.
+mkdir -p "$scratch/setarch-wine"
+cp /usr/lib/wine/wine64 "$scratch/setarch-wine/wine64"
+echo "add_test(Sine.Passes /usr/bin/setarch -R \"$scratch/setarch-wine/wine64\"" \
+  "/build/tests/vemo_tests.exe \"--gtest_filter=Sine.Passes\")" >"$scratch/setarch-wine/CTestTestfile.cmake"
+control "cross-windows: the emulator" "a wine64 under setarch -R elsewhere than its package put it" \
+  "its tests run through $scratch/setarch-wine/wine64, which is no file of Debian's wine64" \
+  read_emulator "$scratch/setarch-wine" wine64
 printf '#!/bin/sh\n/usr/bin/qemu-aarch64-static "$@"\nexit 0\n' >"$scratch/fake-qemu/qemu-passes"
 chmod +x "$scratch/fake-qemu/qemu-passes"
 printf '%s\n' '#include <cstdio>' \
