@@ -508,6 +508,12 @@ control_alone "bench/startup_layout --check" "the baseline's mask masking nothin
 control_alone "bench/startup_layout --check" "no handler of a failed check among what a variant may call" \
   "calls __chk_fail, neither a variant, an IFUNC nor a failure's handler" \
   layout_check_patched 'layout.ON_FAILURE = ()' x86-64-v3
+# A run that is not exact runs again, and the fewest faults are judged:
+# faults that every run takes (here each fault taken twice) fail still.
+control_alone "bench/startup_layout --check" "every fault of every run taken twice, in each of its three runs" \
+  "start-up code: 8 faults, not one in each of the 4 windows from its start" \
+  layout_check_patched 'once = layout.faults
+layout.faults = lambda program, env: 2 * once(program, env)' x86-64-v3
 
 # The CPU classes' logic (bench/cpu_classes.py self-test, the bench-faults
 # row): x86-64-v4 asking for no feature, so imitable on any CPU.
