@@ -249,6 +249,17 @@ control "wine_started" "a prefix under a regular file" \
 control "wine_started" "a wine that exits 0 and makes nothing (/bin/true)" \
   "wine64 made no prefix in $scratch/fake-wine/prefix: wineboot --init left no system.reg" \
   wine_prefix_at "$scratch/fake-wine/prefix" wine_started "$scratch/fake-wine"
+# Where setarch refuses -R (wine_where_setarch_refused, cross-windows), on
+# copies of the sources whose toolchain file says nothing of it, or keeps
+# setarch in front of wine all the same.
+control "cross-windows: setarch refused" "a toolchain file that takes setarch whether or not it may" \
+  "does not say: wine runs in an address space laid out at random" \
+  wine_where_setarch_refused "$(copy_with cmake/cross_toolchain.cmake 's/if(_vemo_setarch_status EQUAL 0)/if(TRUE)/')"
+# shellcheck disable=SC2016 # CMake's variables, in a sed script
+control "cross-windows: setarch refused" "a toolchain file that says it is refused and keeps it" \
+  "where setarch -R is refused, the Windows build runs its tests through" \
+  wine_where_setarch_refused "$(copy_with cmake/cross_toolchain.cmake \
+    '/about one start in 5000 fails")/a\      set(_vemo_wine "${_vemo_setarch};-R;${_vemo_wine}")')"
 # The tests of the sine and the writer (vemo_tests), built for Windows
 # here, listed under a prefix made for them, then run under wine with
 # WINEPREFIX naming a regular file: each is the runner's failure.

@@ -95,10 +95,20 @@ if(VEMO_TARGET MATCHES "mingw32$")
   # program needs before anything else is mapped: in an address space laid
   # out at random, one start in about 5000 fails ("wine: failed to map the
   # shared user data: c0000018"; 8 in 40 000 here, and none in 40 000 under
-  # setarch -R, which lays it out the same each time).
+  # setarch -R, which lays it out the same each time).  Where setarch is
+  # there but may not turn the random layout off (a container's seccomp
+  # profile refuses that personality), wine runs without it, as it must.
   find_program(_vemo_setarch setarch)
   if(_vemo_setarch)
-    set(_vemo_wine "${_vemo_setarch};-R;${_vemo_wine}")
+    execute_process(COMMAND "${_vemo_setarch}" -R "${CMAKE_COMMAND}" -E true
+                    RESULT_VARIABLE _vemo_setarch_status OUTPUT_QUIET ERROR_QUIET)
+    if(_vemo_setarch_status EQUAL 0)
+      set(_vemo_wine "${_vemo_setarch};-R;${_vemo_wine}")
+    elseif(NOT DEFINED CACHE{CMAKE_CROSSCOMPILING_EMULATOR})
+      message(STATUS "wine runs in an address space laid out at random: "
+                     "${_vemo_setarch} -R is refused here (status "
+                     "${_vemo_setarch_status}), and about one start in 5000 fails")
+    endif()
   endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR "${_vemo_wine}" CACHE STRING
       "Runs the target's programs")
