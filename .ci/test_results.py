@@ -15,8 +15,8 @@
       program needs); each test given with --skip must be skipped with that
       reason, each test given with --left-out must not have run (the row
       leaves it to another, for that reason), and every other test must
-      have passed: a test of a GoogleTest program (any program of LIST
-      but the script tests' python3) only where GoogleTest's own line for
+      have passed: a test of a GoogleTest program (of the kind
+      "googletest" in LIST) only where GoogleTest's own line for
       it, "[       OK ] NAME (", is in its output, so that a test body that
       ends its process early (exit(0)) or an emulator that reports success
       for a failed test is seen.  With --only, LIST
@@ -129,19 +129,18 @@ def check(results, listing, args):
         name = case.get("name")
         output = "".join(e.text or "" for e in case.iter("system-out"))
         ok = case.get("status") == "run" and case.find("failure") is None
-        if ok and reference.get(name, "python3") != "python3" and name not in placeholders \
+        if ok and name in googletest and name not in placeholders \
                 and f"[       OK ] {name} (" not in output:
             got[name] = ("failed", "ctest says passed, but GoogleTest printed no"
                          f" [       OK ] {name} line: {last_line(output)}")
         elif ok:
             got[name] = None
         elif case.find("skipped") is not None:
-            got[case.get("name")] = ("skipped", skip_reason(output))
-        elif (runner and case.get("name") in googletest
-              and not GOOGLETEST_STARTED.search(output)):
-            got[case.get("name")] = ("not started", runner_said(output))
+            got[name] = ("skipped", skip_reason(output))
+        elif runner and name in googletest and not GOOGLETEST_STARTED.search(output):
+            got[name] = ("not started", runner_said(output))
         else:
-            got[case.get("name")] = ("failed", case.get("status"))
+            got[name] = ("failed", case.get("status"))
 
     # The runner's failures first: where it could not start a program, the
     # tests' own verdicts say nothing.
