@@ -9,9 +9,6 @@ namespace vemo {
 
 void advance(Profile& u, double c, double dx, double dt, int steps) {
   const std::size_t n = u.size();
-  if (n == 0) {
-    return;  // no point to advance, nor a rightmost one to hold
-  }
   for (int j = 0; j < steps; ++j) {
     Profile next(n, 0.0);
     for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -21,7 +18,9 @@ void advance(Profile& u, double c, double dx, double dt, int steps) {
       const double d = (u[i + 1] - u[i]) / dx;
       next[i] = u[i] - (c * d) * dt;
     }
-    next[n - 1] = u[n - 1];  // the rightmost point is held
+    if (n != 0) {
+      next[n - 1] = u[n - 1];  // the rightmost point is held
+    }
     std::copy(next.begin(), next.end(), u.begin());
   }
 }
