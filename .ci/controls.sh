@@ -64,6 +64,17 @@ windows_tests_build() {
   cmake --build "$scratch/windows" --target vemo_tests -j "$(nproc)"
 }
 build_apart windows windows_tests_build
+# The plot tests built to run $scratch/gnuplot/gnuplot, which each of
+# their controls makes another tool.
+mkdir -p "$scratch/gnuplot"
+ln -sf /bin/true "$scratch/gnuplot/gnuplot"
+gnuplot_build=$(copy_of)
+gnuplot_tests_build() {
+  cmake --preset test -S "$gnuplot_build" -B "$gnuplot_build/build" \
+    -DGNUPLOT_EXECUTABLE="$scratch/gnuplot/gnuplot"
+  cmake --build "$gnuplot_build/build" --target vemo_plot_tests -j "$(nproc)"
+}
+build_apart gnuplot gnuplot_tests_build
 
 # The README's man page command: the page must say the version NEWS.md gives.
 control "readme-3 (man page)" "a page of another version" "the man page does not say it is vemo" \
@@ -179,6 +190,20 @@ control "plot_names" "the names handed to gnuplot as given: +, - and a leading b
   "a name that gnuplot reads specially was taken as it reads it" \
   plot_tests_with 's/^as_path(name) = .*/as_path(name) = name/' \
   --gtest_filter='Plot.TakesNamesThatGnuplotReadsSpecially'
+
+# The plot tests with gnuplot replaced: by /bin/true, or by a tool that
+# prints a wrong answer and exits 0.  Each failure names the tool.
+built gnuplot
+printf '%s\n' '#!/bin/sh' 'echo "0 1"' >"$scratch/gnuplot/wrong"
+chmod +x "$scratch/gnuplot/wrong"
+plot_tests_under() {
+  ln -sf "$1" "$scratch/gnuplot/gnuplot"
+  "$gnuplot_build/build/tests/vemo_plot_tests" --gtest_filter='Plot.DrawsVemoDatToVemoPngByDefault'
+}
+control_alone "plot tests: gnuplot" "a gnuplot that exits 0 and draws nothing (/bin/true)" \
+  "run by gnuplot $scratch/gnuplot/gnuplot -c" plot_tests_under /bin/true
+control_alone "plot tests: gnuplot" "a gnuplot that prints a wrong answer (0 1) and exits 0" \
+  "run by gnuplot $scratch/gnuplot/gnuplot -c" plot_tests_under "$scratch/gnuplot/wrong"
 
 # cross-wasm32 (cross/run, whose functions .ci/run has sourced): vemo.wasm
 # run through cross/wasi-run.mjs writes the expected file and, with a

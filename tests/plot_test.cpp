@@ -94,6 +94,13 @@ class Plot : public test_support::ScratchDirTest {
   void write(const std::string& name, const std::string& content) const {
     std::ofstream(work / name, std::ios::binary) << content;
   }
+
+ private:
+  // Every failure of these tests names the gnuplot and the script it ran,
+  // so that a broken or missing tool is read as such.
+  testing::ScopedTrace tool_{
+      __FILE__, __LINE__,
+      std::string("run by gnuplot ") + VEMO_GNUPLOT + " -c " + plot_script()};
 };
 
 TEST_F(Plot, DrawsVemoDatToVemoPngByDefault) {
