@@ -915,7 +915,7 @@ control "reproducible" "an uncommitted change to src/vemo.cpp" \
 # vemo.wasm was built (the wasm32 build above, of the sources before it):
 # the row builds the module again, which writes another file.
 stale=$(copy_with src/simulation/time_stepping.cpp \
-  's/^    next\[n - 1\] = u\[n - 1\];/    next[n - 1] = u[n - 1] + 1.0;/')
+  's/^      next\[n - 1\] = u\[n - 1\];/      next[n - 1] = u[n - 1] + 1.0;/')
 mkdir -p "$stale/build/cross-wasm32-wasi"
 cp "$wasm32_build/vemo.wasm" "$stale/build/cross-wasm32-wasi/vemo.wasm"
 control "readme: wasm run" "a change to time_stepping.cpp after vemo.wasm was built" \
