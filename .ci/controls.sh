@@ -342,6 +342,9 @@ control "vemo_sine_proof" "a sollya that proves a smaller domain, up to 0.5" \
 control "vemo_sine_proof" "a sollya that prints 0x1p-100" \
   "prove.py: sollya ($PWD/$fixtures/sollya_printing_0x1p-100) gave the method error 2^-100.00, below the series' exact error at x = 1.1: 2^-70.80" \
   $sine - - proof gappa $fixtures/sollya_printing_0x1p-100
+control "vemo_sine_proof" "kTiny moved above the preconditions' split (2^-12)" \
+  "prove.py: the preconditions' split 0.0001220703125 is not inside [kTiny, kSinDomain] = [0.000244140625, 1.1]" \
+  $sine src/math/sine_stages.hpp 's/kTiny = 0x1p-26;/kTiny = 0x1p-12;/' proof gappa sollya
 control "vemo_sine_proof" "a11 set to 0 in rounding_error.g's series alone" \
   "prove.py: rounding_error.g's series P is not the code's: its term in x^23 is 0.0 x^23" \
   $sine src/math/proof/rounding_error.g 's/z \* a11)/z * 0)/' proof gappa sollya

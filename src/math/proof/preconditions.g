@@ -1,6 +1,6 @@
 # The error-free steps of fast_sin (after fast_sin.g) are exact, for every
-# double x in [@LOW@, @HIGH@], one binade of [kTiny, kSinDomain] (prove.py
-# runs every one):
+# double x in [@LOW@, @HIGH@], a piece of [kTiny, kSinDomain] (prove.py
+# runs each piece):
 # - quick_two_sum(s, t) needs |t| <= |s|: here |t| <= 2^-40 |s| at the end
 #   of each add_apart and 2^-48 |s| at the end of each mul;
 # - two_prod(a, b) needs no partial product to underflow: |a b| >= 2^-969

@@ -3,8 +3,8 @@
 and its model checked against the compiled code.
 
     prove.py prove --gappa GAPPA --sollya SOLLYA PROGRAM
-        method_error.sollya, then rounding_error.g and, for each of the 27
-        binades of [kTiny, kSinDomain], preconditions.g.  Passes only on
+        method_error.sollya, then rounding_error.g and preconditions.g,
+        this over [kTiny, kSinDomain] in two pieces.  Passes only on
         the provers' own evidence: Sollya's one number, and for each
         property of each goal the bound Gappa reports reaching, inside the
         goal; and Gappa must refuse rounding_error.g's goal at a quarter
@@ -47,6 +47,9 @@ HEX = r"-?0x[0-9a-fA-F.]+p[-+]?\d+"
 # The arguments where fast_sin errs most, at the domain's end, measured
 # beside the tabulated ones: evenly spaced in [1, kSinDomain].
 SWEEP = 20000
+# Where preconditions.g's domain is cut in two (2^-13, between kTiny = 2^-26
+# and kSinDomain = 1.1 as the exponents go).
+PRECONDITIONS_SPLIT = 2.0 ** -13
 
 
 def fail(message: str) -> None:
@@ -432,11 +435,16 @@ def prove(gappa: str, sollya: str, program) -> None:
         ("rounding_error.g",
          dict(rounding, FAST_SIN_ERROR=(c["kFastSinError"] / 4).hex())),
         ("rounding_error.g", rounding)]
-    low = c["kTiny"]
-    while low < c["kSinDomain"]:
-        high = min(2 * low, c["kSinDomain"])
+    # The preconditions over [kTiny, kSinDomain] in two pieces, split at
+    # PRECONDITIONS_SPLIT, for two provers at once: each proves its piece
+    # whole in about the time of the rounding error (4 s here), where one
+    # Gappa a binade took 27 runs of about 1 s each.
+    if not c["kTiny"] < PRECONDITIONS_SPLIT < c["kSinDomain"]:
+        fail(f"the preconditions' split {PRECONDITIONS_SPLIT!r} is not inside "
+             f"[kTiny, kSinDomain] = [{c['kTiny']!r}, {c['kSinDomain']!r}]")
+    for low, high in ((c["kTiny"], PRECONDITIONS_SPLIT),
+                      (PRECONDITIONS_SPLIT, c["kSinDomain"])):
         jobs.append(("preconditions.g", {"LOW": low.hex(), "HIGH": high.hex()}))
-        low = high
 
     def attempt(job):
         text, properties = asking_bounds(job[0], gappa_input(c, *job))
@@ -479,7 +487,7 @@ def prove(gappa: str, sollya: str, program) -> None:
              f"error of fast_sin measured exactly at x = {worst_x!r}: "
              f"{power(measured)}")
     print(f"Gappa's bounds reached, each within its goal (preconditions.g: "
-          f"over all {len(jobs) - 2} binades of [kTiny, kSinDomain]):")
+          f"over [kTiny, kSinDomain], in {len(jobs) - 2} pieces):")
     for (script, expression), (a, b, low, high) in lines.items():
         print(f"  {script}: {expression} in [{power(low)}, {power(high)}], "
               f"goal [{power(a)}, {power(b)}]")
