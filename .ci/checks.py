@@ -27,12 +27,16 @@ standard error (details, where there are several, on the lines before it).
   dirs-left STAGE README       the directories left in STAGE are those the
                                README's uninstall paragraph names
   tree-is-head                 the working tree holds what HEAD holds
+  control-row LOG              a negative control's row of the table, from
+                               its output LOG, LOG.expected (its check, its
+                               case and the message it must give, a line
+                               each) and LOG.status (its status and
+                               seconds); fails unless it was caught
 """
 
 import json
 import os
 import re
-import shlex
 import subprocess
 import sys
 
@@ -362,11 +366,31 @@ def tree_is_head():
     print(run("git", "rev-parse", "--short", "HEAD").strip())
 
 
+def control_row(log):
+    # The message is looked for however the output's lines are wrapped
+    # (runs of blanks and newlines read as one blank, as expect_text does).
+    check, case, message = open(f"{log}.expected", encoding="utf-8").read().split("\n")[:3]
+    try:
+        status, took = (int(word) for word in open(f"{log}.status").read().split())
+    except (OSError, ValueError):
+        status, took = -1, 0  # the control's shell ended before it wrote them
+    output = open(log, encoding="utf-8", errors="replace").read()
+    if status == 0:
+        verdict = "NOT CAUGHT: the check passed"
+    elif message not in re.sub(r"[\n ]+", " ", output):
+        verdict = f"WRONG REASON: status {status}, said: {' '.join(output.splitlines()[-3:])}"
+    else:
+        verdict = f"caught, status {status}"
+    print(f"| {check} | {case} | {message} | {verdict} | {took} s |")
+    sys.exit(0 if verdict.startswith("caught") else 1)
+
+
 CHECKS = {
     "environment": (environment, 0),"emulator": (emulator, 2),
     "manifest": (manifest, 2), "links": (links, 1), "scripts": (scripts, 0),
     "code-apart": (code_apart, 1), "sh-blocks": (sh_blocks, None),
     "uninstall-command": (uninstall_command, 1), "dirs-left": (dirs_left, 2), "tree-is-head": (tree_is_head, 0),
+    "control-row": (control_row, 1),
 }
 
 if __name__ == "__main__":

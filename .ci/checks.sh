@@ -405,24 +405,16 @@ control() {
   while ((${#ci_control_jobs[@]} >= 2 * 2)); do control_reaped; done
 }
 
-# Waits for the control started first of those running, and prints its row.
+# Waits for the control started first of those running, and prints its
+# row (.ci/checks.py control-row decides it).
 control_reaped() {
-  local pid=${ci_control_jobs[0]} log=${ci_control_jobs[1]} status took said verdict
-  local -a expected
+  local pid=${ci_control_jobs[0]} log=${ci_control_jobs[1]} check case
   ci_control_jobs=("${ci_control_jobs[@]:2}")
   wait "$pid" || true
-  mapfile -t expected <"$log.expected"
-  read -r status took <"$log.status" || { status=-1 && took=0; }
-  said=$(tr -s '\n ' '  ' <"$log")
-  if ((status == 0)); then
-    verdict="NOT CAUGHT: the check passed"
-  elif [[ "$said" != *"${expected[2]}"* ]]; then
-    verdict="WRONG REASON: status $status, said: $(tail -n 3 "$log" | tr '\n' ' ')"
-  else
-    verdict="caught, status $status"
+  if ! python3 .ci/checks.py control-row "$log"; then
+    { IFS= read -r check && IFS= read -r case; } <"$log.expected"
+    ci_controls_broken+=("$check ($case)")
   fi
-  [[ "$verdict" == caught* ]] || ci_controls_broken+=("${expected[0]} (${expected[1]})")
-  printf '| %s | %s | %s | %s | %d s |\n' "${expected[@]}" "$verdict" "$took"
   rm -f "$log" "$log.expected" "$log.status"
 }
 

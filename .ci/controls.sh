@@ -30,6 +30,10 @@ built() {
 control "controls_summary" "a control whose check cannot fail (true)" \
   "1 of 1 controls did not hold: true (cannot fail)" \
   bash -c 'source .ci/checks.sh && control true "cannot fail" - true && controls_summary'
+# shellcheck disable=SC2016 # a script for bash -c, which expands it
+control "controls_summary" "a control red for another reason than its own" \
+  "| false | another reason | its own message | WRONG REASON: status 1, said: |" \
+  bash -c 'source .ci/checks.sh && control false "another reason" "its own message" false && controls_summary'
 
 # copy_of: a copy of the working tree's files, in a new directory under
 # $scratch, for a check that builds in the sources' build directories, which
