@@ -841,6 +841,12 @@ control "tidy" "an int read as a bool (readability-implicit-bool-conversion)" \
 control "tidy" "the same in an inline function of a header of the tests" \
   "tests/finding.hpp:2:33: error: implicit conversion 'int' -> bool" \
   expect_tidy_clean "$samples/tests/uses.cpp"
+# A test source that leans on the tests' precompiled headers for one it
+# does not include: the tidy build has none, and reads it as it stands.
+sed '/^#include <fstream>$/d' tests/profile_file_test.cpp >"$samples/tests/profile_file_test.cpp"
+control "tidy" "a test source without its #include <fstream>, which the shared headers hold" \
+  "error: implicit instantiation of undefined template 'std::basic_ofstream<char>'" \
+  expect_tidy_clean "$samples/tests/profile_file_test.cpp"
 control "tidy" "no source" "no source to run clang-tidy on" expect_tidy_clean
 
 # The README's WebAssembly commands (readme_wasm_*): each check on a
