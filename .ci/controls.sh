@@ -97,6 +97,16 @@ control "readme: test workflow warnings" \
   env CMAKE_COLOR_DIAGNOSTICS=ON .ci/controls/hermetic bash -c "cd $warned &&
     VEMO_WARNINGS_AS_ERRORS=ON cmake --preset test >/dev/null &&
     cmake --build build/test --target vemo_lib"
+# The gcc-11 row's flags (-ffast-math among them), where the tests'
+# precompiled header is built without the strict arithmetic flags that the
+# test programs compile with: GCC's -Winvalid-pch, an error there, stops
+# the build rather than parsing the headers again unseen.
+mismatched=$(copy_with tests/CMakeLists.txt \
+  's/^target_link_libraries(test_support PUBLIC vemo_lib GTest::gtest)$/target_link_libraries(test_support PUBLIC GTest::gtest)/')
+control "gcc-11" "test_support's precompiled header built without vemo_lib's flags" \
+  "cmake_pch.hxx.gch: created and used with differing settings of '-mieee-fp' [-Werror=invalid-pch]" \
+  bash -c "cd $mismatched && CXX=g++-11 CXXFLAGS='-O3 -ffast-math' cmake --preset ci >/dev/null &&
+    cmake --build build/ci --target vemo_tests"
 # A leak in advance(), with leak detection turned off by the caller.
 leaky=$(copy_with src/simulation/time_stepping.cpp \
   's/^    Profile next(n, 0.0);$/&\n    static_cast<void>(new int(j));/')
