@@ -1,56 +1,62 @@
 #!/usr/bin/python3
-"""What CI's rows read and decide, for .ci/checks.sh and .ci/run, which call
-it as `python3 .ci/checks.py CHECK ARGS...`.  Each check prints what it
-found on success, and on failure exits with status 1 and one line on
-standard error (details, where there are several, on the lines before it).
+"""What CI's rows read and decide.  The rows (.ci/rows) call these
+functions; the negative controls call them as
 
-  environment                  the rows' environment, as NAME=VALUE lines
+    python3 -I .ci/checks.py CHECK ARGS...
+
+which prints what the check found and exits 0, or prints its reason on
+standard error and exits 1.
+
   compiler BUILD [ID MAJOR]    CMake's compiler of BUILD (is ID, GNU or
-                               Clang, version MAJOR.x); prints it
-  emulator BUILD PACKAGE       ctest's commands in BUILD start every test
-                               program through one launcher, whose program
-                               is a file of Debian's PACKAGE; prints it, one
-                               word a line
+                               Clang, version MAJOR.x)
+  emulator BUILD PACKAGE       every GoogleTest test of BUILD starts through
+                               one launcher, a file of Debian's PACKAGE
+                               unchanged (after env's assignments and
+                               util-linux's setarch, where there)
+  tools PATH...                each is a file of a Debian package, as that
+                               package installed it (dpkg --verify)
+  machine BINARY CLASS MACHINE [DATA]
+                               readelf -h says BINARY is an ELF file of that
+                               class and machine (and data encoding)
+  pe-machine BINARY MACHINE    BINARY is a PE executable for MACHINE (x86-64)
   ctest-names BUILD LIST SCRIPT...
                                BUILD lists exactly LIST's tests, each
                                GoogleTest test's CTest name the filter it
-                               runs with, the script tests named with none
+                               runs with, the script tests with none
   manifest STAGE MANIFEST      every line of MANIFEST names a path under STAGE
   links DIR                    every relative link of DIR/*.md names a file
-  scripts                      the shell scripts of the sources, one a line
+  scripts [FILE...]            the shell scripts among the files (those
+                               of the current directory's git repository)
   lint FILE...                 no pipeline whose reader may stop early
   shellcheck REPORT FILE...    ShellCheck's JSON report holds no finding
   code-apart BINARY            readelf's segment map keeps code apart from data
+  suppressions LIST            every suppression in the files under the
+                               current directory is one LIST gives a
+                               reason for, and LIST names no other
   sh-blocks FILE [MARK]        the commands of FILE's sh blocks (after the
                                line MARK, the first block only)
   uninstall-command README     the README's command to uninstall
   dirs-left STAGE README       the directories left in STAGE are those the
                                README's uninstall paragraph names
   tree-is-head                 the working tree holds what HEAD holds
-  control-row LOG              a negative control's row of the table, from
-                               its output LOG, LOG.expected (its check, its
-                               case and the message it must give, a line
-                               each) and LOG.status (its status and
-                               seconds); fails unless it was caught
 """
 
 import json
 import os
+import pathlib
 import re
+import shutil
 import subprocess
 import sys
+import tomllib
 
-# The rows' PATH: Debian's directories only (no /usr/local, no caller's
-# own), so that a tool is the one its package installed.
-PATH = "/usr/sbin:/usr/bin:/sbin:/bin"
-# What a row gets of its caller's environment; everything else, VEMO_*,
-# GTEST_*, ASAN_OPTIONS, CMAKE_*, CXXFLAGS, GLIBC_TUNABLES among it, is
-# dropped, and a row sets what it needs itself.
-PASSED = ("HOME", "TMPDIR", "CI")
+
+class Failed(Exception):
+    """A check that did not hold; its message is the reason."""
 
 
 def fail(message):
-    sys.exit(f"{message}")
+    raise Failed(message)
 
 
 def run(*command, **options):
@@ -58,10 +64,32 @@ def run(*command, **options):
                           **options).stdout
 
 
-def environment():
-    wanted = {name: os.environ[name] for name in PASSED if name in os.environ}
-    wanted.update(PATH=PATH, LANG="C")
-    print("\n".join(f"{name}={value}" for name, value in sorted(wanted.items())))
+def tree_files(tree):
+    """The files of the sources at TREE: those its git repository holds,
+    tracked or new but not ignored, as they stand in its working tree; in
+    a copy of them (no repository), every file but under build/."""
+    tree = pathlib.Path(tree)
+    if not (tree / ".git").exists():
+        found = []
+        for root, dirs, names in os.walk(tree):
+            dirs[:] = [d for d in dirs if pathlib.Path(root, d) != tree / "build"]
+            found += [str(pathlib.Path(root, n).relative_to(tree)) for n in names]
+        return sorted(found)
+    listed = subprocess.run(
+        ["git", "-C", str(tree), "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+        check=True, capture_output=True).stdout.decode().split("\0")
+    return sorted(name for name in set(filter(None, listed))
+                  if (tree / name).exists() or (tree / name).is_symlink())
+
+
+def copy_tree(tree, copy):
+    """Copies the files of the sources at TREE into COPY; returns their names."""
+    names = tree_files(tree)
+    for name in names:
+        target = pathlib.Path(copy) / name
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(pathlib.Path(tree) / name, target, follow_symlinks=False)
+    return names
 
 
 def compiler(build, want_id=None, want_major=None):
@@ -75,10 +103,60 @@ def compiler(build, want_id=None, want_major=None):
     got_id, version = found.get("ID", "?"), found.get("VERSION", "?")
     if want_id is not None and (got_id != want_id or version.split(".")[0] != want_major):
         fail(f"{build}: built with {got_id} {version}, not {want_id} {want_major}.x")
-    print(f"{got_id} {version}")
+    return f"{got_id} {version}"
 
 
-def emulator(build, package):
+def recorded(path):
+    """PATH as dpkg's records may name it: as given, resolved, and with
+    /bin, /sbin and /lib for /usr's (merged /usr keeps the old names)."""
+    names = []
+    for name in (path, os.path.realpath(path)):
+        names.append(name)
+        for merged in ("/usr/bin/", "/usr/sbin/", "/usr/lib/"):
+            if name.startswith(merged):
+                names.append(name[len("/usr"):])
+    return list(dict.fromkeys(names))
+
+
+def owners(path):
+    """The Debian packages that installed PATH, and the name they record."""
+    for name in recorded(path):
+        owner = subprocess.run(["dpkg", "-S", name], text=True, capture_output=True)
+        # "package[, package]: path", after any lines on a diversion of it
+        found = [line for line in owner.stdout.splitlines()
+                 if not line.startswith("diversion by ")]
+        if owner.returncode == 0 and found:
+            packages, _, listed = found[0].partition(": ")
+            return packages.split(", "), listed
+    return [], None
+
+
+def tools(*paths):
+    """Each path is a file of a Debian package, and as it installed it:
+    dpkg --verify finds it unchanged (its checksum, the package's record).
+    Returns each path with its package."""
+    found, names = [], {}
+    # A link and the file it names: both are the package's.
+    for path in dict.fromkeys(p for path in paths for p in (path, os.path.realpath(path))):
+        packages, listed = owners(path)
+        if not packages:
+            fail(f"{path} is no file of a Debian package: it cannot be checked by content")
+        for package in packages:
+            names.setdefault(package, {})[path] = set(recorded(path)) | {listed}
+        found.append(f"{path} ({', '.join(packages)})")
+    for package, files in names.items():
+        verified = subprocess.run(["dpkg", "--verify", package], text=True, capture_output=True)
+        for path, recorded_as in files.items():
+            changed = [line for line in verified.stdout.splitlines()
+                       if line.split()[-1] in recorded_as]
+            if verified.returncode != 0 or changed:
+                fail(f"{path} is not the file Debian's {package} installed: dpkg --verify"
+                     f" says {' '.join(changed) or verified.stderr.strip()}")
+    return "; ".join(found)
+
+
+def launcher_of(build):
+    """The one launcher ctest starts every GoogleTest test of BUILD with."""
     listing = json.loads(run("ctest", "--test-dir", build, "--show-only=json-v1"))
     launchers = set()
     for test in listing["tests"]:
@@ -90,28 +168,66 @@ def emulator(build, package):
     if len(launchers) != 1:
         fail(f"{build}: its GoogleTest tests run through {len(launchers)} launchers, not 1:"
              f" {sorted(launchers)}")
-    launcher = launchers.pop()
-    # setarch [-R...] EMULATOR...: the emulator run in an address space
-    # laid out the same each time (wine); setarch is then util-linux's.
-    emulators = [((launcher or ("",))[0], package)]
-    if launcher and os.path.basename(launcher[0]) == "setarch":
+    return launchers.pop()
+
+
+def emulator(build, package):
+    """BUILD's launcher, read past env's assignments and util-linux's
+    setarch and its options: its program is a file of PACKAGE, unchanged.
+    Returns the launcher, one word a line."""
+    launcher = list(launcher_of(build))
+    wanted, at = [], 0
+    if launcher and os.path.basename(launcher[0]) == "env":
+        wanted.append((launcher[0], "coreutils"))
         at = 1
+        while at < len(launcher) and re.match(r"[A-Za-z_][A-Za-z0-9_]*=", launcher[at]):
+            at += 1
+    if at < len(launcher) and os.path.basename(launcher[at]) == "setarch":
+        wanted.append((launcher[at], "util-linux"))
+        at += 1
         while at < len(launcher) and launcher[at].startswith("-"):
             at += 1
-        emulators = [(launcher[0], "util-linux"), ((launcher[at:] or ("",))[0], package)]
-    for emulator, owner_wanted in emulators:
-        if not os.path.isabs(emulator):
-            fail(f"{build}: its tests run through {list(launcher)}, not an emulator by its"
-                 " full path")
-        owner = subprocess.run(["dpkg", "-S", emulator], text=True, capture_output=True)
-        owners = owner.stdout.split(":")[0].split(", ") if owner.returncode == 0 else []
-        if owner_wanted not in owners:
-            fail(f"{build}: its tests run through {emulator}, which is no file of Debian's"
+    wanted.append(((launcher[at:] or [""])[0], package))
+    for program, owner_wanted in wanted:
+        if not os.path.isabs(program):
+            fail(f"{build}: its tests run through {launcher}, not an emulator by its full path")
+        if owner_wanted not in owners(program)[0]:
+            fail(f"{build}: its tests run through {program}, which is no file of Debian's"
                  f" {owner_wanted}")
-    print("\n".join(launcher))
+        tools(program)
+    return "\n".join(launcher)
 
 
-def ctest_names(where, listing, scripts):
+def machine(binary, want_class, want_machine, want_data=None):
+    """readelf -h's class, machine and data encoding of BINARY."""
+    header = subprocess.run(["readelf", "-h", binary], text=True, capture_output=True)
+    fields = dict(re.findall(r"^\s*(Class|Data|Machine):\s*(.*?)\s*$", header.stdout, re.M))
+    got = (fields.get("Class"), fields.get("Machine"))
+    if header.returncode != 0 or got != (want_class, want_machine) or (
+            want_data is not None and fields.get("Data", "").split(",")[-1].strip()
+            != want_data):
+        fail(f"{binary} is {fields.get('Class', 'not ELF')} {fields.get('Machine', '')}"
+             f" {fields.get('Data', '')}, not {want_class} {want_machine} {want_data or ''}"
+             .rstrip())
+    return f"{binary}: {want_class} {want_machine}"
+
+
+PE_MACHINES = {0x8664: "x86-64", 0x14C: "i386", 0xAA64: "arm64"}
+
+
+def pe_machine(binary, want):
+    """The machine of a PE executable's COFF header."""
+    data = pathlib.Path(binary).read_bytes()
+    at = int.from_bytes(data[0x3C:0x40], "little") if data[:2] == b"MZ" else -1
+    if at < 0 or data[at:at + 4] != b"PE\0\0":
+        fail(f"{binary} is not a PE executable")
+    got = PE_MACHINES.get(int.from_bytes(data[at + 4:at + 6], "little"), "unknown")
+    if got != want:
+        fail(f"{binary} is a PE executable for {got}, not {want}")
+    return f"{binary}: PE {want}"
+
+
+def ctest_names(where, listing, *scripts):
     tests = json.loads(run("ctest", "--test-dir", where, "--show-only=json-v1"))["tests"]
     reference = {line.split("\t")[0] for line in open(listing, encoding="utf-8") if line.strip()}
     scripts = set(scripts)
@@ -127,8 +243,8 @@ def ctest_names(where, listing, scripts):
         want = [] if test["name"] in scripts else ["--gtest_filter=" + test["name"]]
         if filters != want:
             fail(f"ctest-names: {test['name']} runs with {filters}, expected {want}")
-    print(f"{len(tests)} tests, the reference's: each GoogleTest test's CTest name is its"
-          f" --gtest_filter, and the {len(scripts)} script tests run with none")
+    return (f"{len(tests)} tests, the reference's: each GoogleTest test's CTest name is its"
+            f" --gtest_filter, and the {len(scripts)} script tests run with none")
 
 
 def manifest(stage, listing):
@@ -140,7 +256,7 @@ def manifest(stage, listing):
     for path in paths:
         if os.path.commonpath([stage, os.path.realpath(path)]) != stage:
             fail(f"{listing}: {path} is installed outside the stage {stage}")
-    print(f"{len(paths)} files")
+    return f"{len(paths)} files"
 
 
 def links(directory):
@@ -153,9 +269,8 @@ def links(directory):
         text = open(os.path.join(directory, name), encoding="utf-8").read()
         # Inline and reference-style links, autolinks and images, as
         # CommonMark resolves them.
-        tokens = parser.parse(text)
         targets = []
-        for token in tokens:
+        for token in parser.parse(text):
             for child in token.children or []:
                 if child.type == "link_open":
                     targets.append(child.attrs["href"])
@@ -165,12 +280,11 @@ def links(directory):
             if re.match(r"[a-zA-Z][a-zA-Z0-9+.-]*:", target) or target.startswith("#"):
                 continue  # another site, mail, or a place in this document
             count += 1
-            path = os.path.join(directory, target.split("#")[0])
-            if not os.path.exists(path):
+            if not os.path.exists(os.path.join(directory, target.split("#")[0])):
                 fail(f"{name} links to {target}, which is not installed")
     if count == 0:
         fail(f"the documents in {directory} hold no relative link")
-    print(count)
+    return str(count)
 
 
 # The scripts row's own samples of what ShellCheck and lint find: they are
@@ -178,10 +292,12 @@ def links(directory):
 SAMPLES = re.compile(r"\.ci/controls/[^/]*\.bash$")
 
 
-def scripts():
-    files = run("git", "ls-files").splitlines()
-    # shfmt -f: by extension and by a shebang naming a shell, with or
-    # without arguments; and files that tell ShellCheck their shell.
+def scripts(*files):
+    """The shell scripts among FILES (the current directory's git files
+    if none are given): those shfmt -f finds, by extension and by a
+    shebang naming a shell, with or without arguments, and those that
+    tell ShellCheck their shell; not the samples built to fail."""
+    files = files or run("git", "ls-files").splitlines()
     found = set(run("shfmt", "-f", *files).splitlines())
     for path in files:
         try:
@@ -194,7 +310,7 @@ def scripts():
     found = sorted(p for p in found if not SAMPLES.search(p))
     if not found:
         fail("found no shell script")
-    print("\n".join(found))
+    return "\n".join(found)
 
 
 # Readers that may stop before their writer is done, each the first
@@ -216,8 +332,8 @@ PIPE = re.compile(r"(?<![|])[|](?![|&])")
 HEREDOC = re.compile(r"(?<!<)<<-?(?!<)\s*(['\"]?)(\w+)\1")
 
 
-def lint(paths):
-    found = 0
+def lint(*paths):
+    found = []
     for path in paths:
         statement, start, ending = "", 0, None
         for number, line in enumerate(open(path, encoding="utf-8"), 1):
@@ -237,20 +353,22 @@ def lint(paths):
             for part in PIPE.split(statement)[1:]:
                 what = next((what for what, form in READERS if form.search(part)), None)
                 if what:
-                    print(f"{path}:{start}: {what} reads a pipe: {statement.strip()}")
-                    found += 1
+                    found.append(f"{path}:{start}: {what} reads a pipe: {statement.strip()}")
                     break
             statement = ""
     if found:
-        fail(f"lint: {found} pipelines whose reader may stop early, in {' '.join(paths)}")
+        print("\n".join(found), file=sys.stderr)
+        fail(f"lint: {len(found)} pipelines whose reader may stop early, in {' '.join(paths)}")
+    return f"no pipeline whose reader may stop early in {len(paths)} scripts"
 
 
-def shellcheck(report, paths):
+def shellcheck(report, *paths):
     comments = json.load(open(report, encoding="utf-8"))["comments"]
     for c in comments:
-        print(f"{c['file']}:{c['line']}: SC{c['code']}: {c['message']}")
+        print(f"{c['file']}:{c['line']}: SC{c['code']}: {c['message']}", file=sys.stderr)
     if comments:
         fail(f"shellcheck: {len(comments)} findings in {' '.join(paths)}")
+    return f"no finding of shellcheck in {len(paths)} scripts"
 
 
 def code_apart(binary):
@@ -306,8 +424,66 @@ def code_apart(binary):
         print(f"{binary}: {problem}", file=sys.stderr)
     if problems:
         fail(f"{binary}: code not apart from data, as the lines above say")
-    print(f"{binary}: code apart from data, its one read-execute segment holding "
-          + " ".join(held[code[0]]))
+    return (f"{binary}: code apart from data, its one read-execute segment holding "
+            + " ".join(held[code[0]]))
+
+
+# What turns a check off in the sources: a diagnostic silenced in the code,
+# a finding of clang-tidy or ShellCheck waived, a sanitizer's options set
+# from inside the program, and a preset's launcher or wrapper, which can
+# run anything in front of the compiler (drop -Werror, say).
+SUPPRESSIONS = re.compile(
+    r"#\s*pragma\s+(GCC|clang)\s+diagnostic\s+(ignored|warning)"
+    r"|#\s*pragma\s+warning\s*\(\s*(disable|push)"
+    r"|\bNOLINT(NEXTLINE|BEGIN|END)?\b"
+    r"|\bshellcheck\s+disable\b"
+    r"|\b__(asan|lsan|ubsan|tsan|msan)_default_(options|suppressions)\b"
+    r"|\bCMAKE_\w*(COMPILER|LINKER)_LAUNCHER\b|\bRULE_LAUNCH_(COMPILE|LINK)\b"
+    r"|\"CMAKE_(CXX|C)_COMPILER\"\s*:")
+
+
+def suppressions(listing):
+    """Every line of the files under the current directory (but build/
+    and .git/) that suppresses a check is one LISTING (a TOML table of
+    [[suppression]] file, text, reason, and count where the file holds
+    that text more than once) gives a reason for, as many times as it
+    says; and LISTING names none that is not there."""
+    with open(listing, "rb") as f:
+        listed = tomllib.load(f).get("suppression", [])
+    wanted = {}
+    for entry in listed:
+        if not entry.get("reason", "").strip():
+            fail(f"{listing}: the suppression in {entry.get('file')} ({entry.get('text')!r})"
+                 " gives no reason")
+        wanted[(entry["file"], entry["text"].strip())] = entry.get("count", 1)
+    files = []
+    for root, dirs, names in os.walk("."):
+        dirs[:] = [d for d in dirs if os.path.normpath(os.path.join(root, d))
+                   not in ("build", ".git")]
+        files += [os.path.normpath(os.path.join(root, name)) for name in names]
+    found = {}
+    for name in sorted(files):
+        if name == os.path.normpath(listing) or name.startswith(".ci/controls/"):
+            continue  # the list itself, and the controls' samples built to break checks
+        try:
+            text = open(name, encoding="utf-8").read()
+        except (UnicodeDecodeError, IsADirectoryError, FileNotFoundError):
+            continue
+        for number, line in enumerate(text.splitlines(), 1):
+            if SUPPRESSIONS.search(line):
+                found.setdefault((name, line.strip()), []).append(number)
+    unlisted = [f"{name}:{numbers[-1]}: {text}" for (name, text), numbers in found.items()
+                if len(numbers) > wanted.get((name, text), 0)]
+    if unlisted:
+        print("\n".join(unlisted), file=sys.stderr)
+        fail(f"{len(unlisted)} suppressions that {listing} gives no reason for, first"
+             f" {unlisted[0]}")
+    stale = [f"{name}: {text!r}" for (name, text), count in wanted.items()
+             if len(found.get((name, text), ())) != count]
+    if stale:
+        fail(f"{listing} names suppressions that the sources do not hold as it says: "
+             f"{'; '.join(stale)}")
+    return f"{sum(wanted.values())} suppressions, each listed with its reason"
 
 
 def sh_blocks(path, mark=None):
@@ -326,7 +502,7 @@ def sh_blocks(path, mark=None):
                 break
         elif block:
             commands.append(line)
-    print("\n".join(commands))
+    return commands
 
 
 def uninstalling(readme):
@@ -342,7 +518,7 @@ def uninstall_command(readme):
     lines = uninstalling(readme)[1].splitlines()
     if len(lines) != 3:
         fail(f"{readme}'s uninstall block holds {len(lines) - 2} lines, not one command")
-    print(lines[1])
+    return lines[1]
 
 
 def dirs_left(stage, readme):
@@ -355,55 +531,35 @@ def dirs_left(stage, readme):
     for path in left:
         if f"`{path}`" not in after:
             fail(f"after uninstalling, {path} is left, which {readme} does not name")
-    print(len(left))
+    return str(len(left))
 
 
-def tree_is_head():
-    changed = run("git", "status", "--porcelain", "--untracked-files=all").splitlines()
-    if changed:
-        fail(f"the working tree differs from HEAD ({', '.join(c[3:] for c in changed[:5])}):"
+def tree_is_head(root="."):
+    changed = run("git", "-C", root, "status", "--porcelain", "--untracked-files=all")
+    if changed.strip():
+        names = [c[3:] for c in changed.splitlines()[:5]]
+        fail(f"the working tree differs from HEAD ({', '.join(names)}):"
              " this row builds clones of HEAD; commit first")
-    print(run("git", "rev-parse", "--short", "HEAD").strip())
-
-
-def control_row(log):
-    # The message is looked for however the output's lines are wrapped
-    # (runs of blanks and newlines read as one blank, as expect_text does).
-    check, case, message = open(f"{log}.expected", encoding="utf-8").read().split("\n")[:3]
-    try:
-        status, took = (int(word) for word in open(f"{log}.status").read().split())
-    except (OSError, ValueError):
-        status, took = -1, 0  # the control's shell ended before it wrote them
-    output = open(log, encoding="utf-8", errors="replace").read()
-    if status == 0:
-        verdict = "NOT CAUGHT: the check passed"
-    elif message not in re.sub(r"[\n ]+", " ", output):
-        verdict = f"WRONG REASON: status {status}, said: {' '.join(output.splitlines()[-3:])}"
-    else:
-        verdict = f"caught, status {status}"
-    print(f"| {check} | {case} | {message} | {verdict} | {took} s |")
-    sys.exit(0 if verdict.startswith("caught") else 1)
+    return run("git", "-C", root, "rev-parse", "--short", "HEAD").strip()
 
 
 CHECKS = {
-    "environment": (environment, 0),"emulator": (emulator, 2),
-    "manifest": (manifest, 2), "links": (links, 1), "scripts": (scripts, 0),
-    "code-apart": (code_apart, 1), "sh-blocks": (sh_blocks, None),
-    "uninstall-command": (uninstall_command, 1), "dirs-left": (dirs_left, 2), "tree-is-head": (tree_is_head, 0),
-    "control-row": (control_row, 1),
+    "compiler": (compiler, (1, 3)), "emulator": (emulator, (2,)), "tools": (tools, None),
+    "machine": (machine, (3, 4)), "pe-machine": (pe_machine, (2,)),
+    "ctest-names": (ctest_names, None), "manifest": (manifest, (2,)), "links": (links, (1,)),
+    "scripts": (scripts, None), "lint": (lint, None), "shellcheck": (shellcheck, None),
+    "code-apart": (code_apart, (1,)), "suppressions": (suppressions, (1,)),
+    "sh-blocks": (sh_blocks, (1, 2)), "uninstall-command": (uninstall_command, (1,)),
+    "dirs-left": (dirs_left, (2,)), "tree-is-head": (tree_is_head, (0,)),
 }
 
 if __name__ == "__main__":
     name, args = (sys.argv[1], sys.argv[2:]) if len(sys.argv) > 1 else ("", [])
-    if name == "lint" and args:
-        lint(args)
-    elif name == "shellcheck" and len(args) >= 2:
-        shellcheck(args[0], args[1:])
-    elif name == "ctest-names" and len(args) >= 2:
-        ctest_names(args[0], args[1], args[2:])
-    elif name == "compiler" and len(args) in (1, 3):
-        compiler(*args)
-    elif name in CHECKS and CHECKS[name][1] in (None, len(args)):
-        CHECKS[name][0](*args)
-    else:
+    if name not in CHECKS or (CHECKS[name][1] is not None and len(args) not in CHECKS[name][1]) \
+            or (CHECKS[name][1] is None and not args and name != "scripts"):
         sys.exit(__doc__)
+    try:
+        said = CHECKS[name][0](*args)
+    except Failed as failure:
+        sys.exit(str(failure))
+    print("\n".join(said) if isinstance(said, list) else said)

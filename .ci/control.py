@@ -30,6 +30,7 @@ A table holds [[control]] entries:
     status   (optional) the one failing status the check must end with
     timeout  (optional) seconds the run may take, 60 unless given
     fixtures (optional) CTest fixtures the control needs
+    locks    (optional) CTest resource locks it takes
 
 The run's environment is built here, whatever the caller's: PATH of
 Debian's directories, HOME and TMPDIR new and empty, LANG=C, and TREE (the
@@ -49,11 +50,15 @@ import subprocess
 import sys
 import tomllib
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+
+import checks
+
 TOP = pathlib.Path(__file__).resolve().parent.parent
 TABLES = TOP / ".ci" / "controls"
 PATH = "/usr/sbin:/usr/bin:/sbin:/bin"
 KEYS = {"name", "check", "case", "message", "run", "edit", "env", "status", "timeout",
-        "fixtures"}
+        "fixtures", "locks"}
 
 
 def fail(message):
@@ -85,19 +90,6 @@ def tables(table=None):
                 fail(f"{path}: a second control named {name}")
             found[name] = dict(case, table=str(path))
     return found
-
-
-def copy_tree(tree, copy):
-    """The tree's files as they stand (those git knows, and not deleted)."""
-    listed = subprocess.run(["git", "-C", str(tree), "ls-files", "-z"], check=True,
-                            capture_output=True).stdout.decode().split("\0")
-    for name in filter(None, listed):
-        source = tree / name
-        if not source.exists() and not source.is_symlink():
-            continue
-        target = copy / name
-        target.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copy2(source, target, follow_symlinks=False)
 
 
 def apply_edits(case, copy, names):
@@ -138,7 +130,7 @@ def run(name, work, table=None, tree=None):
     fixtures = work.parent.parent / "fixtures"
     names = {"TREE": str(tree), "COPY": str(copy), "SCRATCH": str(scratch),
              "FIXTURES": str(fixtures)}
-    copy_tree(tree, copy)
+    checks.copy_tree(tree, copy)
     print(f"control {name}: {case['check']}, broken by {case['case']}")
     broken = apply_edits(case, copy, names)
     if broken:

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The x86-64 CPU classes between which glibc's IFUNCs choose their variants
 of memmove, strlen and their kin, which of them this CPU can imitate, and
-the page faults doc/benchmarks.md states for a run of each.
+the page faults stated for a run of each (bench/page_faults.tsv).
 
-  bench/cpu_classes.py plan PAGE [CLASS]
+  bench/cpu_classes.py plan FIGURES [CLASS]
                      the runs to check on this CPU (of CLASS alone if
                      given), one a line, CLASS<TAB>GLIBC_TUNABLES ("-":
-                     none)<TAB>FIGURE, FIGURE what PAGE (doc/benchmarks.md)
-                     states for that class run that way; then, for each
-                     class this CPU cannot imitate, skip<TAB>CLASS<TAB>why
+                     none)<TAB>FIGURE, FIGURE what FIGURES
+                     (bench/page_faults.tsv) states for that class run that
+                     way; then, for each class this CPU cannot imitate,
+                     skip<TAB>CLASS<TAB>why
   bench/cpu_classes.py mask CLASS
                      the GLIBC_TUNABLES under which a run on this CPU is of
                      CLASS (nothing if it is the CPU's own and has no mask);
@@ -50,7 +51,6 @@ LEVELS = [  # lowest first
     ("x86-64-v4", "EVEX, AVX-512", ("avx512f", "avx512vl", "avx512bw"), None),
 ]
 NAMES = [level[0] for level in LEVELS]
-PAGE_MARKER = "<!-- bench/run --faults -->"
 
 
 def tunables(mask):
@@ -117,28 +117,27 @@ def wrong_picks(level, picks):
     return None
 
 
-def figures(page_text):
-    """The page faults the page states, after its marker, for each class:
+def figures(text):
+    """The page faults a table of figures (bench/page_faults.tsv: a class,
+    its faults on a CPU of the class and with a mask, tab-separated, "-"
+    for none; lines of # are comments) states for each class:
     {class: (on a CPU of the class, with a mask)}, each a number or None."""
-    lines = page_text.split("\n")
-    if PAGE_MARKER not in lines:
-        return {}
     stated = {}
-    for line in lines[lines.index(PAGE_MARKER) + 1:]:
-        if not line.startswith("|"):
-            if stated or line.strip():
-                break
+    for number, line in enumerate(text.splitlines(), 1):
+        if not line.strip() or line.startswith("#"):
             continue
-        cells = [cell.strip().strip("`") for cell in line.strip("|").split("|")]
-        if len(cells) >= 4 and cells[0] in NAMES:
-            numbers = [re.match(r"(\d+)\b", cell) for cell in cells[2:4]]
-            stated[cells[0]] = tuple(int(n[1]) if n else None for n in numbers)
+        cells = line.split("\t")
+        if len(cells) != 3 or cells[0] not in NAMES or any(
+                not re.fullmatch(r"\d+|-", cell) for cell in cells[1:]):
+            sys.exit("cpu_classes: line %d of the figures is not a class and two counts: %r"
+                     % (number, line))
+        stated[cells[0]] = tuple(None if cell == "-" else int(cell) for cell in cells[1:])
     return stated
 
 
-def planned(flags, page_text, only=None):
+def planned(flags, figures_text, only=None):
     """The lines `plan` prints: of class `only` alone if given."""
-    stated = figures(page_text)
+    stated = figures(figures_text)
     runs, skipped = plan(flags)
     lines = []
     for level, env in runs:
@@ -218,20 +217,15 @@ MASKS = [
     (V3_CPU, "x86-64-v4", ["this CPU has no avx512f, avx512vl, avx512bw"]),
     (V4_CPU, "x86-64-v4", None),
 ]
-PAGE = "\n".join([
-    "text", PAGE_MARKER,
-    "| class | variants | on a CPU of the class | with a mask |", "|---|---|---|---|",
-    "| `x86-64-v4` | EVEX | 27, computed | none: no class above it |",
-    "| `x86-64-v3` | AVX2 | 27, measured | 28, measured |",
-    "| `x86-64` | SSE2 | 26, computed | 29, measured |",
-    "", "| `x86-64-v2` | after the table | 1 | 1 |"])
-PAGE_FIGURES = {"x86-64-v4": (27, None), "x86-64-v3": (27, 28), "x86-64": (26, 29)}
+FIGURES = "\n".join([
+    "# a comment", "x86-64-v4\t27\t-", "x86-64-v3\t27\t28", "", "x86-64\t26\t29"])
+FIGURES_STATED = {"x86-64-v4": (27, None), "x86-64-v3": (27, 28), "x86-64": (26, 29)}
 PLANNED = ["x86-64-v3\t-\t27", "x86-64-v3\t%s\t28" % MASKED[2], "x86-64-v2\t%s\tnone" % MASKED[1],
            "x86-64\t%s\t29" % MASKED[0], "skip\tx86-64-v4\tthis CPU has no avx512f, avx512vl, avx512bw"]
 
 
 def self_test():
-    """Checks plan, level_of, wrong_picks, figures and planned on the
+    """Checks plan, level_of, wrong_picks, mask_for, figures and planned on the
     tables above; returns the failures, one line each."""
     failures = []
     for flags, runs, skipped in PLANS:
@@ -251,11 +245,11 @@ def self_test():
         if mask_for(set(flags.split()), name) != expected:
             failures.append("mask_for(%s, %s) = %r, not %r" % (
                 flags, name, mask_for(set(flags.split()), name), expected))
-    if figures(PAGE) != PAGE_FIGURES:
-        failures.append("figures(PAGE) = %r, not %r" % (figures(PAGE), PAGE_FIGURES))
-    if planned(set(V3_CPU.split()), PAGE) != PLANNED:
-        failures.append("planned(V3_CPU, PAGE) = %r, not %r" % (planned(set(V3_CPU.split()),
-                                                                        PAGE), PLANNED))
+    if figures(FIGURES) != FIGURES_STATED:
+        failures.append("figures(FIGURES) = %r, not %r" % (figures(FIGURES), FIGURES_STATED))
+    if planned(set(V3_CPU.split()), FIGURES) != PLANNED:
+        failures.append("planned(V3_CPU, FIGURES) = %r, not %r" % (
+            planned(set(V3_CPU.split()), FIGURES), PLANNED))
     return failures
 
 
@@ -287,7 +281,7 @@ def main():
         print("cpu_classes: %d of %d cases as expected" % (checked - len(failures), checked))
         sys.exit(1 if failures else 0)
     else:
-        sys.exit("usage: bench/cpu_classes.py plan PAGE [CLASS] | mask CLASS | self-test")
+        sys.exit("usage: bench/cpu_classes.py plan FIGURES [CLASS] | mask CLASS | self-test")
 
 
 if __name__ == "__main__":

@@ -110,8 +110,15 @@ if(VEMO_TARGET MATCHES "mingw32$")
                      "${_vemo_setarch_status}), and about one start in 5000 fails")
     endif()
   endif()
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${_vemo_wine}" CACHE STRING
-      "Runs the target's programs")
+  # Every wine process of the build uses the build's own prefix, its
+  # tests, the programs they start and CTest's listing of them alike
+  # (tests/wine_prefix.cmake makes it before the tests run), with wine's
+  # messages off but for its errors in mapping memory: a program wine
+  # could not start then says why.
+  find_program(_vemo_env env REQUIRED)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      "${_vemo_env};WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix;WINEDEBUG=-all,err+virtual;${_vemo_wine}"
+      CACHE STRING "Runs the target's programs")
 else()
   set(CMAKE_SYSTEM_NAME Linux)
   set(CMAKE_CXX_COMPILER ${VEMO_TARGET}-g++)
