@@ -3,6 +3,7 @@
 this way (.ci/plan.py).
 
     row.py run NAME WORK FIXTURES [--source TREE]
+    row.py call MODULE.FUNCTION [ARG...]
 
 WORK, the row's own directory, is removed and made anew: HOME and TMPDIR
 empty, a scratch directory, and its working tree, a copy of TREE's files
@@ -11,11 +12,17 @@ row that works in a fixture's tree, that tree under FIXTURES: made anew by
 the row that makes the fixture, used as it is by those that need it.
 Prints what the row ran and, last, its verdict, "passed: ..." or
 "FAILED: ...", and exits 0 only if it passed.
+
+`call` runs one of the rows' checks (a function of .ci/rows/MODULE.py that
+takes the row first) on the sources in the current directory, with a
+sandbox of its own under TMPDIR, the ARGs after the row; as a negative
+control runs a check on a tree it has broken.
 """
 
 import pathlib
 import shutil
 import sys
+import tempfile
 import traceback
 
 CI = pathlib.Path(__file__).resolve().parent
@@ -48,17 +55,10 @@ def prepare(declaration, work, fixtures, source):
     return tree
 
 
-def main(name, work, fixtures, source):
-    declaration = rows.load().get(name)
-    if declaration is None:
-        sys.exit(f"row.py: no row named {name}")
-    work, fixtures = pathlib.Path(work).resolve(), pathlib.Path(fixtures).resolve()
-    for fixture in declaration.setup:
-        shutil.rmtree(fixtures / fixture, ignore_errors=True)
-        (fixtures / fixture).mkdir(parents=True)
+def verdict(call):
+    """Runs CALL(), a row's function; prints its verdict; returns the status."""
     try:
-        tree = prepare(declaration, work, fixtures, pathlib.Path(source).resolve())
-        said = declaration.function(rows.Row(declaration, work, tree, fixtures, source))
+        said = call()
     except checks.Failed as failure:
         print(f"FAILED: {' '.join(str(failure).split())}", flush=True)
         return 1
@@ -74,8 +74,39 @@ def main(name, work, fixtures, source):
     return 0
 
 
+def call(function, args):
+    module, _, name = function.rpartition(".")
+    rows.load()
+    check = getattr(sys.modules.get(f"rows.{module}"), name, None)
+    if check is None:
+        sys.exit(f"row.py: no check {function} in .ci/rows")
+    work = pathlib.Path(tempfile.mkdtemp(prefix="call-"))
+    tree = pathlib.Path.cwd()
+    for d in ("home", "tmp", "scratch"):
+        (work / d).mkdir()
+    (work / "files").write_text("\0".join(checks.tree_files(tree)), encoding="utf-8")
+    declaration = rows.Declaration(function, check, 0, 1, (), (), (), "")
+    row = rows.Row(declaration, work, tree, work / "fixtures", tree)
+    return verdict(lambda: check(row, *args))
+
+
+def main(name, work, fixtures, source):
+    declaration = rows.load().get(name)
+    if declaration is None:
+        sys.exit(f"row.py: no row named {name}")
+    work, fixtures = pathlib.Path(work).resolve(), pathlib.Path(fixtures).resolve()
+    for fixture in declaration.setup:
+        shutil.rmtree(fixtures / fixture, ignore_errors=True)
+        (fixtures / fixture).mkdir(parents=True)
+    return verdict(lambda: declaration.function(rows.Row(
+        declaration, work, prepare(declaration, work, fixtures, pathlib.Path(source).resolve()),
+        fixtures, source)))
+
+
 if __name__ == "__main__":
     args = sys.argv[1:]
+    if len(args) >= 2 and args[0] == "call":
+        sys.exit(call(args[1], args[2:]))
     source = str(CI.parent)
     if len(args) == 6 and args[4] == "--source":
         source = args[5]

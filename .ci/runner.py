@@ -8,6 +8,9 @@
                        `controls` for every control, control:NAME for one;
                        with the fixtures each needs.  A name that is none
                        stops it first, with status 2, listing them.
+    .ci/runner.py --project DIR [NAME...]
+                       the same with another CTest project of checks, for
+                       the runner's own negative controls.
 
 As root: it installs the Debian packages the checks need.  Then it
 configures the checks' CTest project (.ci/CMakeLists.txt) in a new, empty
@@ -20,6 +23,7 @@ reaper of what they leave, and SIGINT or SIGTERM stops every one of them.
 """
 
 import ctypes
+import json
 import os
 import pathlib
 import re
@@ -35,7 +39,6 @@ TOP = CI.parent
 sys.path.insert(0, str(CI))
 
 import checks
-import control
 import rows
 
 BUILD = TOP / "build" / "checks"
@@ -111,25 +114,38 @@ def install_packages(env):
                     "--allow-downgrades", *missing, *replaced], env=env, check=True)
 
 
-def selection(names):
-    """The CTest regular expression of the tests named, or None for all."""
+def listed(build, env):
+    """The tests of the configured project in BUILD: name -> labels."""
+    found = subprocess.run(["ctest", "--test-dir", str(build), "--show-only=json-v1"], env=env,
+                           capture_output=True, text=True, check=True).stdout
+    tests = {}
+    for test in json.loads(found)["tests"]:
+        labels = next((p["value"] for p in test.get("properties", []) if p["name"] == "LABELS"),
+                      [])
+        tests[test["name"]] = labels
+    return tests
+
+
+def selection(names, tests):
+    """The CTest regular expression of the tests named, or None for all:
+    a test by its name, the rows of a group (the part of a name before its
+    first dash), or every control."""
     if not names:
         return None
-    known_rows = list(rows.load())
-    known_controls = [f"control:{name}" for name in control.tables()]
+    rows_ = [name for name, labels in tests.items() if "row" in labels]
     chosen, unknown = [], []
     for name in names:
-        found = [r for r in known_rows if name in (r, r.split("-")[0])]
         if name == "controls":
-            found = known_controls
-        elif name in known_controls:
-            found = [name]
+            found = [n for n, labels in tests.items() if "control" in labels]
+        else:
+            found = [n for n, labels in tests.items()
+                     if n == name or ("row" in labels and n.split("-")[0] == name)]
         chosen += found
         if not found:
             unknown.append(name)
     if unknown:
         print(f".ci/run: no row named {' '.join(unknown)}; the rows (or the part before a"
-              f" dash): {' '.join(known_rows)}; and `controls` or control:NAME",
+              f" dash): {' '.join(rows_)}; and `controls`, or control:NAME for one",
               file=sys.stderr)
         sys.exit(2)
     return "^(" + "|".join(re.escape(n) for n in dict.fromkeys(chosen)) + ")$"
@@ -198,7 +214,7 @@ def report(results, timed_out):
         ok = case.get("status") == "run" and case.find("failure") is None
         if ok:
             passed.append(name)
-            say(f"== {name} ({seconds:.0f} s) {last}")
+            say(f"== {name}: {last} ({seconds:.0f} s)")
             continue
         failed.append(name)
         if name in timed_out:
@@ -206,7 +222,7 @@ def report(results, timed_out):
         elif case.get("status") == "notrun":
             skipped = case.find("skipped")
             last = f"NOT RUN: {skipped.get('message') if skipped is not None else ''}: {last}"
-        say(f"== {name} ({seconds:.0f} s) {last}")
+        say(f"== {name}: {last} ({seconds:.0f} s)")
         for line in lines[-25:-1]:
             say(f"  | {line}")
     say()
@@ -216,18 +232,24 @@ def report(results, timed_out):
     return 1 if failed else 0
 
 
-def main(names):
+def main(args):
     os.chdir(TOP)
+    project = CI
+    if args[:1] == ["--project"] and len(args) >= 2:
+        project, args = pathlib.Path(args[1]).resolve(), args[2:]
     env = environment()
-    pattern = selection(names)
-    install_packages(env)
     libc = ctypes.CDLL(None, use_errno=True)
     PR_SET_CHILD_SUBREAPER = 36
     if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
         sys.exit(".ci/run: cannot become the reaper of the checks' processes")
     shutil.rmtree(BUILD, ignore_errors=True)
-    subprocess.run(["cmake", "-S", str(CI), "-B", str(BUILD)], env=env, check=True,
-                   stdout=subprocess.DEVNULL)
+    configured = subprocess.run(["cmake", "-S", str(project), "-B", str(BUILD)], env=env,
+                                capture_output=True, text=True)
+    if configured.returncode != 0:
+        sys.exit(f".ci/run: the checks' project in {project} does not configure:"
+                 f" {configured.stdout}{configured.stderr}")
+    pattern = selection(args, listed(BUILD, env))
+    install_packages(env)
     jobs = len(os.sched_getaffinity(0))
     command = ["ctest", "--test-dir", str(BUILD), "-j", str(jobs), "--no-tests=error",
                "--output-junit", str(BUILD / "results.xml"),

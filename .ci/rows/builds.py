@@ -35,11 +35,12 @@ def reference(r):
     have = test_results.make_list(str(listing)).splitlines()
     want = TESTS.read_text(encoding="utf-8").splitlines()
     if have != want:
-        extra = sorted(set(have) - set(want))
-        missing = sorted(set(want) - set(have))
-        r.fail(f"the native build lists {len(have)} tests, where {TESTS.name} lists"
-               f" {len(want)}: not in it {extra[:3]}, not built {missing[:3]}; the list is"
-               f" `test_results.py list` of `ctest --show-only=json-v1`")
+        extra = [line.split("\t")[0] for line in have if line not in want]
+        missing = [line.split("\t")[0] for line in want if line not in have]
+        r.fail(f"the native build lists {len(have)} tests, .ci/tests.tsv {len(want)}; not in"
+               f" .ci/tests.tsv: {' '.join(extra[:3]) or 'none'}; not built:"
+               f" {' '.join(missing[:3]) or 'none'} (the list is `test_results.py list` of"
+               " `ctest --show-only=json-v1`, in the order ctest lists them)")
     return f"the native build lists the {len(want)} tests of .ci/tests.tsv"
 
 

@@ -79,7 +79,7 @@ def expect_writes_expected_file(r, program, launcher=(), expected=None):
         r.fail(f"{program}: exit status {done.returncode}, said: {done.stderr.strip()}")
     if done.stdout or done.stderr:
         r.fail(f"{program} printed: {(done.stdout + done.stderr).strip()}")
-    if not (where / "vemo.dat").exists():
+    if not (where / "vemo.dat").is_file():
         r.fail(f"{program} wrote no vemo.dat")
     r.expect_same_file(where / "vemo.dat", expected)
 
@@ -111,6 +111,11 @@ def cache_emulator(build):
         if line.startswith("CMAKE_CROSSCOMPILING_EMULATOR:"):
             return [w for w in line.partition("=")[2].split(";") if w]
     return []
+
+
+def build_and_check_command(r, build, program, *command):
+    """build_and_check with a command given as words, for a control."""
+    return build_and_check(r, build, program, lambda: r.run(list(command), status=None))[0]
 
 
 def build_and_check(r, build, program, command, *, expected=None, emulator=None, **expect):
