@@ -472,7 +472,7 @@ def suppressions(listing):
         for number, line in enumerate(text.splitlines(), 1):
             if SUPPRESSIONS.search(line):
                 found.setdefault((name, line.strip()), []).append(number)
-    unlisted = [f"{name}:{numbers[-1]}: {text}" for (name, text), numbers in found.items()
+    unlisted = [f"{name}: {text} (line {numbers[-1]})" for (name, text), numbers in found.items()
                 if len(numbers) > wanted.get((name, text), 0)]
     if unlisted:
         print("\n".join(unlisted), file=sys.stderr)

@@ -36,8 +36,8 @@ The run's environment is built here, whatever the caller's: PATH of
 Debian's directories, HOME and TMPDIR new and empty, LANG=C, and TREE (the
 tree checked), COPY (its copy, the working directory) and SCRATCH (an
 empty directory), FIXTURES (the directory where fixtures leave what they
-make); then the case's `env`.  In `message` and `env`, $TREE, $COPY,
-$SCRATCH and $FIXTURES name the same ($$ is a dollar).
+make); then the case's `env`.  In `message`, `env` and an edit's `to`,
+$TREE, $COPY, $SCRATCH and $FIXTURES name the same; any other $ stays.
 """
 
 import os
@@ -110,7 +110,9 @@ def apply_edits(case, copy, names):
 
 
 def expand(text, names):
-    return string.Template(text).substitute(names)
+    """TEXT with $TREE, $COPY, $SCRATCH and $FIXTURES replaced (any other
+    $ left as it is)."""
+    return string.Template(text).safe_substitute(names)
 
 
 def blanks(text):

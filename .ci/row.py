@@ -77,7 +77,7 @@ def verdict(call):
 def call(function, args):
     module, _, name = function.rpartition(".")
     rows.load()
-    check = getattr(sys.modules.get(f"rows.{module}"), name, None)
+    check = getattr(sys.modules.get(f"rows.{module}" if module else "rows"), name, None)
     if check is None:
         sys.exit(f"row.py: no check {function} in .ci/rows")
     work = pathlib.Path(tempfile.mkdtemp(prefix="call-"))

@@ -55,6 +55,13 @@ def row(name, *, seconds, processors=1, setup=(), needs=(), locks=(), tree=""):
     return declare
 
 
+def command(r, *argv):
+    """Runs ARGV in the row's environment: a check of a negative control's
+    that a caller's environment does not reach a row's commands."""
+    said = r.run(list(argv))
+    return said.strip().splitlines()[-1] if said.strip() else "it ran, printing nothing"
+
+
 def load():
     """Every row, from this package's modules."""
     from . import builds, cross, install, readme, sources, bench

@@ -1,16 +1,17 @@
 """The benchmark's smoke pass, and the page faults of a run under each CPU
-class this CPU can imitate."""
+class this CPU can imitate, in one tree (the fixture `bench`, whose builds
+the controls of .ci/controls/bench.toml use too)."""
 
 from . import row
 
 
-@row("bench-smoke", seconds=12)
+@row("bench-smoke", seconds=12, needs=("bench",), tree="bench", locks=("bench",))
 def bench_smoke(r):
     r.run(["bench/run", "--smoke"])
     return "bench/run --smoke: every figure measured and the targets met (timings not judged)"
 
 
-@row("bench-faults", seconds=16)
+@row("bench-faults", seconds=16, setup=("bench",), locks=("bench",))
 def bench_faults(r):
     """The release vemo's page faults, in the benchmark's page-cache state,
     under each CPU class this CPU can imitate: none outside the start-up

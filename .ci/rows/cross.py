@@ -18,7 +18,8 @@ import pathlib
 import checks
 
 from . import CI, row
-from .expect import build_and_check, ctest_all, expect_directory_refused
+from .expect import (build_and_check, cache_emulator, ctest_all, expect_directory_refused,
+                     expect_writes_expected_file)
 
 CHECKS = str(CI / "checks.py")
 
@@ -74,8 +75,10 @@ def programs(build, suffix):
     return sorted(found)
 
 
-def expect_machine(r, build, kind):
-    """Every executable of BUILD is the target's, as its header says."""
+def expect_machine(r, build, *kind):
+    """Every executable of BUILD is the target's, as its header says: KIND
+    is pe and the machine, wasm, or readelf -h's class, machine and data
+    encoding.  Returns how many there are."""
     if kind[0] == "pe":
         found = programs(build, ".exe")
         for program in found:
@@ -89,48 +92,48 @@ def expect_machine(r, build, kind):
         found = programs(build, "")
         for program in found:
             checks.machine(str(program), *kind)
-    return len(found)
+    return f"{len(found)} executables {' '.join(kind)}"
 
 
-def expect_endings(r, build, launcher, family, suffix):
-    """The probe, run through the build's emulator, ends each way as that
-    emulator must report it: a failure passed through, never a success."""
-    probe = pathlib.Path(build) / "tests" / f"emulator_probe{suffix}"
+ENDED = {"": "exits 0", "status": "exits with status 1", "abort": "aborts", "fault": "faults"}
+
+
+def expect_endings(r, family, probe, *launcher):
+    """PROBE (tests/emulator_probe.cpp built), run through LAUNCHER, ends
+    each way as that FAMILY of emulator must report it: a failure passed
+    through, never a success."""
     for how, want in ENDINGS[family].items():
         done = r.capture([*launcher, probe, *([how] if how else [])], cwd=r.scratch,
                          status=None, echo=False)
         if done.returncode != want:
-            r.fail(f"through {' '.join(launcher)}, a program that "
-                   f"{how and {'status': 'exits with status 1', 'abort': 'aborts', 'fault': 'faults'}[how] or 'exits 0'}"
-                   f" ends with status {done.returncode}, not {want}")
-    return f"a status of 1, an abort and a fault come through as {', '.join(str(v) for v in list(ENDINGS[family].values())[1:])}"
+            r.fail(f"through {' '.join(launcher)}, a program that {ENDED[how]} ends with"
+                   f" status {done.returncode}, not {want}")
+    return ("a status of 1, an abort and a fault come through as "
+            + ", ".join(str(ENDINGS[family][how]) for how in ("status", "abort", "fault")))
 
 
-def cross_build_and_test(r, triple, kind):
-    """Configures, builds and reads the binaries of the target TRIPLE with
-    the cross preset; then runs the tests."""
+def cross_build_and_test(r, triple, kind, read):
+    """Configures and builds the target TRIPLE with the cross preset, reads
+    its binaries' headers (READ gets what they are), then runs the tests."""
     build = r.tree / "build" / f"cross-{triple}"
     r.run(["cmake", "--preset", "cross"], env={"VEMO_TARGET": triple})
     r.run(["cmake", "--build", build, "-j", r.jobs()])
-    r.read = expect_machine(r, build, kind)
+    read.append(expect_machine(r, build, *kind))
     ctest_all(r, build)
-
-
-def emulator_of(r, build, package):
-    return [w for w in r.python(CHECKS, "emulator", str(build), package).split("\n") if w]
 
 
 def cross_linux(r, platform):
     triple, *kind = LINUX[platform]
     build = r.tree / "build" / f"cross-{triple}"
+    read = []
     tests, launcher = build_and_check(
-        r, build, "vemo", lambda: cross_build_and_test(r, triple, kind),
-        emulator="qemu-user-static", skips=PROOF_SKIP, placeholders={"vemo_plot_tests": PLOT_REASON})
-    endings = expect_endings(r, build, launcher, "qemu", "")
-    message = expect_directory_refused(r, build / "vemo", launcher)
-    return (f"{platform}: {r.read} binaries {kind[0]} {kind[1]}; the expected file; {tests};"
-            f" through {launcher[0]}, {endings}, a directory in the way: status 1,"
-            f" \"{message}\"")
+        r, build, "vemo", lambda: cross_build_and_test(r, triple, kind, read),
+        emulator="qemu-user-static", skips=PROOF_SKIP,
+        placeholders={"vemo_plot_tests": PLOT_REASON})
+    endings = expect_endings(r, "qemu", build / "tests/emulator_probe", *launcher)
+    message = expect_directory_refused(r, build / "vemo", *launcher)
+    return (f"{platform}: {read[0]}; the expected file; {tests}; through {launcher[0]},"
+            f" {endings}, a directory in the way: status 1, \"{message}\"")
 
 
 for _platform in LINUX:
@@ -152,7 +155,6 @@ def wine_where_setarch_refused(r, tree):
                  env={"PATH": f"{fake}:{r.env['PATH']}", "VEMO_TARGET": WINDOWS})
     r.expect_text(said, f"wine runs in an address space laid out at random: {fake}/setarch -R"
                   " is refused here", "configuring")
-    from .expect import cache_emulator
     launcher = cache_emulator(build)
     if any(pathlib.Path(word).name == "setarch" for word in launcher) or \
             launcher[-1:] != ["/usr/lib/wine/wine64"]:
@@ -166,21 +168,30 @@ def cross_windows(r):
     build = r.tree / "build" / f"cross-{WINDOWS}"
     expected = r.scratch / "expected"
     expected.write_bytes((r.tree / "tests/data/vemo.dat").read_bytes().replace(b"\n", b"\r\n"))
+    read = []
     tests, launcher = build_and_check(
-        r, build, "vemo.exe", lambda: cross_build_and_test(r, WINDOWS, ("pe", "x86-64")),
+        r, build, "vemo.exe", lambda: cross_build_and_test(r, WINDOWS, ("pe", "x86-64"), read),
         expected=expected, emulator="wine64", also=("wine_start", "wine_stop"),
         **IN_PROCESS_ONLY)
     # The tests' fixture has ended the server; the probe and the program
     # run under one of their own, which ends with them.
-    endings = expect_endings(r, build, launcher, "wine", ".exe")
-    message = expect_directory_refused(r, build / "vemo.exe", launcher)
+    endings = expect_endings(r, "wine", build / "tests/emulator_probe.exe", *launcher)
+    message = expect_directory_refused(r, build / "vemo.exe", *launcher)
     refused = wine_where_setarch_refused(r, r.tree)
-    return (f"windows: {r.read} PE x86-64 executables; the expected file with CR LF; {tests};"
-            f" through {' '.join(launcher[-3:])}, {endings}, a directory in the way:"
-            f" status 1, \"{message}\"; {refused}")
+    return (f"windows: {read[0]}; the expected file with CR LF; {tests}; through"
+            f" {' '.join(launcher[-3:])}, {endings}, a directory in the way: status 1,"
+            f" \"{message}\"; {refused}")
 
 
-def wasm32_out_of_memory(r, program, launcher):
+def wasm32_runs(r, program, *launcher):
+    """The WASI program PROGRAM, run through LAUNCHER (node and
+    cross/wasi-run.mjs), writes the expected file, and with a directory
+    named vemo.dat in the way exits with status 1 and one line."""
+    expect_writes_expected_file(r, program, *launcher)
+    return expect_directory_refused(r, program, *launcher)
+
+
+def wasm32_out_of_memory(r, program, *launcher):
     """PROGRAM, a vemo with too little memory, run over an earlier vemo.dat
     by the short name ./vemo.wasm (its arguments take heap memory too),
     ends by the trap, status 134 and the launcher's one line, and leaves
@@ -203,12 +214,13 @@ def wasm32_out_of_memory(r, program, launcher):
 @row("cross-wasm32", seconds=35, setup=("wasm32",))
 def cross_wasm32(r):
     build = r.tree / "build" / f"cross-{WASM}"
+    read = []
     tests, launcher = build_and_check(
-        r, build, "vemo.wasm", lambda: cross_build_and_test(r, WASM, ("wasm",)),
+        r, build, "vemo.wasm", lambda: cross_build_and_test(r, WASM, ("wasm",), read),
         emulator="nodejs", **IN_PROCESS_ONLY)
-    endings = expect_endings(r, build, launcher, "node", ".wasm")
-    message = expect_directory_refused(r, build / "vemo.wasm", launcher)
-    trap = wasm32_out_of_memory(r, build / "tests/vemo_small_memory.wasm", launcher)
-    return (f"wasm32: {r.read} WebAssembly modules; the expected file; {tests}; {endings}; a"
-            f" directory in the way: status 1, \"{message}\"; too little memory: status 134,"
-            f" \"{trap}\", the earlier vemo.dat untouched")
+    endings = expect_endings(r, "node", build / "tests/emulator_probe.wasm", *launcher)
+    message = wasm32_runs(r, build / "vemo.wasm", *launcher)
+    trap = wasm32_out_of_memory(r, build / "tests/vemo_small_memory.wasm", *launcher)
+    return (f"wasm32: {read[0]}; the expected file; {tests}; {endings}; a directory in the"
+            f" way: status 1, \"{message}\"; too little memory: status 134, \"{trap}\", the"
+            " earlier vemo.dat untouched")

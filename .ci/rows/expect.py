@@ -68,7 +68,7 @@ def expect_tests(r, results, *, only=(), runner=None, placeholders=None, skips=N
     return said
 
 
-def expect_writes_expected_file(r, program, launcher=(), expected=None):
+def expect_writes_expected_file(r, program, *launcher, expected=None):
     """Run in a new empty directory (through LAUNCHER, an emulator, if
     given), PROGRAM exits 0, prints nothing and writes the expected file
     (tests/data/vemo.dat of the tree, or EXPECTED) byte for byte."""
@@ -84,7 +84,7 @@ def expect_writes_expected_file(r, program, launcher=(), expected=None):
     r.expect_same_file(where / "vemo.dat", expected)
 
 
-def expect_directory_refused(r, program, launcher=()):
+def expect_directory_refused(r, program, *launcher):
     """PROGRAM, run through LAUNCHER with a directory named vemo.dat in the
     way, exits with status 1 and says one line on standard error naming
     the file (its CR, on Windows, dropped).  Returns that line."""
@@ -149,5 +149,5 @@ def build_and_check(r, build, program, command, *, expected=None, emulator=None,
         through = r.python(str(CI / "checks.py"), "emulator", str(build), emulator).split("\n")
         through = [w for w in through if w]
     program = program if pathlib.Path(program).is_absolute() else build / program
-    expect_writes_expected_file(r, program, through, expected)
+    expect_writes_expected_file(r, program, *through, expected=expected)
     return tests, through

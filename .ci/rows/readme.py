@@ -134,9 +134,11 @@ KINDS = [
     (lambda c: c.startswith("VEMO_TARGET=wasm32-wasi cmake --preset cross"), wasm_configure,
      dict(seconds=3, setup=("readme-wasm",))),
     (lambda c: c == f"cmake --build {WASM_DIR}", wasm_build,
-     dict(seconds=8, setup=("readme-wasm-built",), needs=("readme-wasm",), tree="readme-wasm")),
+     dict(seconds=8, setup=("readme-wasm-built",), needs=("readme-wasm",), tree="readme-wasm",
+          locks=("readme-wasm",))),
     (lambda c: c.startswith("node cross/wasi-run.mjs "), wasm_run,
-     dict(seconds=3, needs=("readme-wasm-built", "readme-wasm"), tree="readme-wasm")),
+     dict(seconds=3, needs=("readme-wasm-built", "readme-wasm"), tree="readme-wasm",
+          locks=("readme-wasm",))),
 ]
 
 

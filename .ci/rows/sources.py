@@ -57,27 +57,21 @@ def suppressions(r):
 @row("formatting", seconds=2)
 def formatting(r):
     sources = r.files("*.cpp", "*.hpp", "*.c")
-    expect_formatted(r, sources)
+    expect_formatted(r, *sources)
     return f"{len(sources)} sources formatted as .clang-format says"
 
 
-def expect_formatted(r, sources):
+def expect_formatted(r, *sources):
+    """clang-format would change none of SOURCES."""
     if not sources:
         r.fail("no source to format")
     done = r.capture(["clang-format", "--dry-run", "-Werror", *sources], status=None)
     if done.returncode != 0:
         r.fail("clang-format would change the sources above")
+    return f"{len(sources)} sources formatted"
 
 
-def tidy_build(r, build):
-    """Clang's own compile commands: clang-tidy is Clang, and refuses GCC's
-    options.  Without the tests' precompiled header, which only a build
-    makes: each source is read with its own includes."""
-    r.run(["cmake", "--preset", "ci", "-B", build, "-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON"],
-          env={"CXX": "clang++"})
-
-
-def expect_tidy_clean(r, build, sources):
+def expect_tidy_clean(r, build, *sources):
     """clang-tidy, with the project's configuration and the compile
     commands in BUILD, finds nothing in any of SOURCES, one a core."""
     if not sources:
@@ -94,12 +88,20 @@ def expect_tidy_clean(r, build, sources):
                 print(f"{source}:\n{done.stdout}{done.stderr}")
     if findings:
         r.fail(f"clang-tidy has findings in {findings} of {len(sources)} sources")
+    return f"clang-tidy: no findings in {len(sources)} sources"
+
+
+def tidy_on(r, *sources):
+    """clang-tidy on SOURCES, with Clang's own compile commands (clang-tidy
+    is Clang, and refuses GCC's options), configured without the tests'
+    precompiled header, which only a build makes: each source is read with
+    its own includes."""
+    build = r.tree / "build" / "tidy"
+    r.run(["cmake", "--preset", "ci", "-B", build, "-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON"],
+          env={"CXX": "clang++"})
+    return expect_tidy_clean(r, build, *sources)
 
 
 @row("tidy", seconds=55, processors=2)
 def tidy(r):
-    build = r.tree / "build" / "tidy"
-    tidy_build(r, build)
-    sources = r.files("src/*.cpp", "tests/*.cpp")
-    expect_tidy_clean(r, build, sources)
-    return f"clang-tidy: no findings in {len(sources)} sources"
+    return tidy_on(r, *r.files("src/*.cpp", "tests/*.cpp"))
