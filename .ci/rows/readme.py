@@ -98,7 +98,16 @@ def wasm_configure(r, command):
     return f"configured {WASM_DIR} for WASI, without the tests"
 
 
+def wasm_configured(r):
+    """The WebAssembly build directory configured afresh, as the README's
+    first WebAssembly command does: what the next commands build is the
+    tree as it is now, whatever the directory held."""
+    r.run(["cmake", "--preset", "cross", "-DBUILD_TESTING=OFF", "--fresh"],
+          env={"VEMO_TARGET": "wasm32-wasi"})
+
+
 def wasm_build(r, command):
+    wasm_configured(r)
     module = r.tree / WASM_DIR / "vemo.wasm"
     module.unlink(missing_ok=True)
     r.run(command)
@@ -110,7 +119,7 @@ def wasm_build(r, command):
 
 
 def wasm_run(r, command):
-    # The module of the tree as it is now: built again where a source changed.
+    wasm_configured(r)
     r.run(["cmake", "--build", WASM_DIR])
     (r.tree / "vemo.dat").unlink(missing_ok=True)
     done = r.capture(command, status=None)
