@@ -64,8 +64,8 @@ TEST_F(SineIntervalPreconditions, StopTheProgramOutsideThemNamingWhich) {
       {"0x1.1c63df63d59dp-2", "4097",
        "vemo: the exact stage was asked for 4097 bits, above its most, "
        "4096\n"},
-      {"0x1.1c63df63d59dp-2", "1048576",
-       "vemo: the exact stage was asked for 1048576 bits, above its most, "
+      {"0x1.1c63df63d59dp-2", "8192",
+       "vemo: the exact stage was asked for 8192 bits, above its most, "
        "4096\n"},
       {"0x1.fffffffffffffp-27", "128",
        "vemo: the exact stage was given x = 1.4901161193847655e-08, outside "

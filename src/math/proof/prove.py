@@ -432,10 +432,12 @@ def gap(pieces, low: F, high: F):
 
 
 def covers(tool: str, what: str, pieces, low: F, high: F, of: str) -> None:
+    """Fails, naming the gap, unless the pieces cover [low, high]."""
     missing = gap(pieces, low, high)
     if missing:
         fail(f"{tool}: {what}, {' and '.join(interval(*p) for p in sorted(pieces))}, "
-             f"leave {missing} of {of} = {interval(low, high)} unproved")
+             f"{'leaves' if len(pieces) == 1 else 'leave'} {missing} of {of} = "
+             f"{interval(low, high)} unproved")
 
 
 def method_error(c: dict, sollya: str) -> float:
@@ -627,6 +629,16 @@ def prove(gappa: str, sollya: str, program) -> None:
                                                "HIGH": high.hex(),
                                                "LO_HI": LO_HI.hex()}))
 
+    # Each run's domain as given, before any runs: the rounding error's
+    # (the goal that must fail too) whole, the preconditions' pieces
+    # together.
+    whole = (F(c["kTiny"]), F(c["kSinDomain"]), "[kTiny, kSinDomain]")
+    for job in jobs[:2]:
+        covers(job.script, f"its domain of x given on {job.name}", [job.given],
+               *whole)
+    covers("preconditions.g", "its domains of x given",
+           [job.given for job in jobs[2:]], *whole)
+
     # As many provers at once as this process may use CPUs; each result
     # checked as it comes, in order, and the rest dropped at the first
     # that fails.  Meanwhile, what the goals bound is measured.
@@ -635,8 +647,7 @@ def prove(gappa: str, sollya: str, program) -> None:
     pool = concurrent.futures.ThreadPoolExecutor(cpus)
     reaches = {}  # (script, expression): [(low, high), ...], one a run
     goals = {}  # (script, expression): (a, b)
-    given = {}  # script: [(a, b), ...], its domain as given, one a run
-    reported = {}  # the same, as Gappa reports it
+    reported = {}  # script: [(a, b), ...], its domain as Gappa reports it
 
     def take(job: Job) -> None:
         if not job.out.strip():
@@ -654,7 +665,6 @@ def prove(gappa: str, sollya: str, program) -> None:
         for expression in job.asked:
             reaches.setdefault((job.script, expression), []).append(
                 bounds[expression])
-        given.setdefault(job.script, []).append(job.given)
         reported.setdefault(job.script, []).append(bounds[DOMAIN_OF[job.script]])
 
     try:
@@ -688,25 +698,20 @@ def prove(gappa: str, sollya: str, program) -> None:
         fail(f"gappa ({gappa}) reached [{power(hi_low)}, {power(hi_high)}] "
              f"for hi over [kTiny, kSinDomain], not positive")
     decision_low, decision_high = outward(hi_low, hi_high)
-    take(Job(c, "decision.g", {"HI_LOW": decision_low,
-                               "HI_HIGH": decision_high,
-                               "LO_HI": LO_HI.hex(),
-                               "MARGIN": c["kDecisionMargin"].hex()})
-         .run(gappa))
+    decision = Job(c, "decision.g", {"HI_LOW": decision_low,
+                                     "HI_HIGH": decision_high,
+                                     "LO_HI": LO_HI.hex(),
+                                     "MARGIN": c["kDecisionMargin"].hex()})
+    his = (hi_low, hi_high, "preconditions.g's reach of hi")
+    covers("decision.g", "its domain of |hi| given", [decision.given], *his)
+    take(decision.run(gappa))
 
-    # Each script's domain, as given and as Gappa reports it, whole.
-    for script, (low, high, of) in {
-            "rounding_error.g": (F(c["kTiny"]), F(c["kSinDomain"]),
-                                 "[kTiny, kSinDomain]"),
-            "preconditions.g": (F(c["kTiny"]), F(c["kSinDomain"]),
-                                "[kTiny, kSinDomain]"),
-            "decision.g": (hi_low, hi_high, "preconditions.g's reach of hi")
-    }.items():
-        covers(script, f"its domain{'s' if len(given[script]) > 1 else ''} "
-               f"of {DOMAIN_OF[script]} given", given[script], low, high, of)
-        covers(f"gappa ({gappa})", f"the domain{'s' if len(given[script]) > 1 else ''} "
-               f"of {DOMAIN_OF[script]} it reports on {script}",
-               reported[script], low, high, of)
+    # Each script's domain as Gappa reports it, whole.
+    for script, of in (("rounding_error.g", whole), ("preconditions.g", whole),
+                       ("decision.g", his)):
+        pieces = reported[script]
+        covers(f"gappa ({gappa})", f"the domain{'s' if len(pieces) > 1 else ''} "
+               f"of {DOMAIN_OF[script]} it reports on {script}", pieces, *of)
 
     # Each reach must hold what is measured, and lie strictly inside its
     # goal: a bound that only repeats the goal is not the prover's own.
