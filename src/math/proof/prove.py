@@ -554,38 +554,47 @@ def goal_expressions(script: str) -> list:
         r"(?:^|/\\)\s*(.*?)\s+in\s+\[", goal.group(1), re.S)]
 
 
-def measured_preconditions(c: dict, xs: list) -> dict:
-    """What preconditions.g bounds, evaluated on fast_sin.g's model at each
-    positive x: for each property of its goal and each question,
-    ((least, x), (greatest, x))."""
-    values = {e: quantity("preconditions.g", e) for e in
-              goal_expressions("preconditions.g") + QUESTIONS["preconditions.g"]}
-    model = Model(c, "fast_sin.g")
+def measured(script: str, model: "Model", expressions: list, points: list) -> dict:
+    """Each expression's least and greatest value on the model at the
+    points (each a dict of its inputs), exactly: ((least, where), (greatest,
+    where)) by expression.  Found in floats first, a few ulps off at most,
+    then exactly at every point whose float lies within 2^-40 of the
+    least or the greatest: about 30 times quicker than exactly throughout."""
+    values = {e: quantity(script, e) for e in expressions}
+    approximations = {e: [] for e in expressions}
+    for inputs in points:
+        env = model.evaluate(**inputs)
+        for e, (_, approximate) in values.items():
+            approximations[e].append(approximate(env))
     found = {}
-    for x in xs:
-        if x > 0:
-            env = model.evaluate(x_=x)
-            for e, value in values.items():
-                v = value(env)
-                low, high = found.get(e, ((v, x), (v, x)))
-                found[e] = (min(low, (v, x)), max(high, (v, x)))
+    for e, (value, _) in values.items():
+        near = approximations[e]
+        ends = (min(near), max(near))
+        window = 2.0 ** -40 * max(map(abs, ends)) + 2.0 ** -1000
+        exact_values = [
+            (value(model.evaluate(**inputs)),
+             ", ".join(f"{k[:-1]} = {v!r}" if k == "x_" else f"{k[:-1]} = {v.hex()}"
+                       for k, v in inputs.items()))
+            for inputs, v in zip(points, near)
+            if min(abs(v - end) for end in ends) <= window]
+        found[e] = (min(exact_values), max(exact_values))
     return found
+
+
+def measured_preconditions(c: dict, xs: list) -> dict:
+    """What preconditions.g bounds, on fast_sin.g's model at each positive
+    x: for each property of its goal and each question, ((least, where),
+    (greatest, where))."""
+    return measured("preconditions.g", Model(c, "fast_sin.g"),
+                    goal_expressions("preconditions.g") + QUESTIONS["preconditions.g"],
+                    [{"x_": x} for x in xs if x > 0])
 
 
 def measured_decision(c: dict, estimates: list) -> dict:
     """What decision.g bounds, on its model at each estimate."""
-    values = {e: quantity("decision.g", e)
-              for e in goal_expressions("decision.g")}
-    model = Model(c, "decision.g")
-    found = {}
-    for hi, lo, _ in estimates:
-        env = model.evaluate(hi_=hi, lo_=lo)
-        for e, value in values.items():
-            v = value(env)
-            where = f"hi = {hi.hex()}, lo = {lo.hex()}"
-            low, high = found.get(e, ((v, where), (v, where)))
-            found[e] = (min(low, (v, where)), max(high, (v, where)))
-    return found
+    return measured("decision.g", Model(c, "decision.g"),
+                    goal_expressions("decision.g"),
+                    [{"hi_": hi, "lo_": lo} for hi, lo, _ in estimates])
 
 
 def outward(low: F, high: F) -> tuple:
@@ -929,15 +938,23 @@ class Model:
 
 
 def quantity(script: str, expression: str):
-    """A property's expression (of /, |.| and the rest) as a function of a
-    model's values, in Fractions."""
+    """A property's expression (of /, |.| and the rest) as two functions of
+    a model's values: in Fractions, exactly, and in floats (each value a
+    double or near one, each operation rounded)."""
     text = re.sub(r"\|([^|]*)\|", r"abs(\1)", expression)
     code = compile(text, script, "eval")
+    names = [n for n in code.co_names if n != "abs"]
+    functions = {"__builtins__": {"abs": abs}}
 
     def value(env: dict) -> F:
-        names = {n: exact(env[n]) for n in code.co_names if n != "abs"}
-        return eval(code, {"__builtins__": {"abs": abs}}, names)  # pylint: disable=eval-used
-    return value
+        return eval(code, functions,  # pylint: disable=eval-used
+                    {n: exact(env[n]) for n in names})
+
+    def approximate(env: dict) -> float:
+        return eval(code, functions,  # pylint: disable=eval-used
+                    {n: math.ldexp(*env[n]) if type(env[n]) is tuple
+                     else float(env[n]) for n in names})
+    return value, approximate
 
 
 def decides(c: dict, hi: float, lo: float) -> bool:
