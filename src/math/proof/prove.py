@@ -4,24 +4,27 @@ and its model checked against the compiled code.
 
     prove.py prove --gappa GAPPA --sollya SOLLYA PROGRAM
         method_error.sollya, then rounding_error.g and preconditions.g,
-        this over [kTiny, kSinDomain] in two pieces.  Passes only on
-        the provers' own evidence: Sollya's one number, and for each
-        property of each goal the bound Gappa reports reaching, inside the
-        goal; and Gappa must refuse rounding_error.g's goal at a quarter
+        this over [kTiny, kSinDomain] in two pieces, then decision.g over
+        the his preconditions.g reaches.  Passes only on the provers' own
+        evidence: Sollya's domain and one number, and for each property of
+        each goal the bound Gappa reports reaching, strictly inside the
+        goal; each run's domain, as given and as the prover reports it,
+        whole; and Gappa must refuse rounding_error.g's goal at a quarter
         of kFastSinError, below the error it reaches.  Fails on silence,
         on any status but 0 (but the refusal's) and on any warning.  Each
         claim is held against an exact computation: the series of both
         scripts against the code's, term for term; Sollya's method error
-        against the series' own error at a few arguments; Gappa's bound
-        against the largest error of fast_sin measured.
+        against the series' own error at a few arguments; each reach of
+        Gappa's against what it bounds, measured at every argument below.
     prove.py model PROGRAM [LAUNCHER...]
-        evaluates fast_sin.g's assignments exactly at every tabulated
-        argument and compares hi and lo, bit for bit, with those of the
-        compiled fast_sin, and fast_sin_decides' verdicts with those of
-        its model, at those estimates and at those near the decision's
-        edges; and checks, exactly, that where the decision takes an
-        estimate every real within kFastSinError |hi| of hi + lo rounds to
-        hi.
+        evaluates fast_sin.g's assignments exactly at every argument that
+        prove.py evaluates (the tabulated ones, the sweep near kSinDomain,
+        the method error's) and compares hi and lo, bit for bit, with
+        those of the compiled fast_sin; evaluates decision.g at those
+        estimates, and fast_sin_decides' model in floats there and at those
+        near the decision's edges, against the compiled verdicts; and
+        checks, exactly, that where the decision takes an estimate every
+        real within kFastSinError |hi| of hi + lo rounds to hi.
 
 PROGRAM is tests/fast_sin_values.cpp built, run through LAUNCHER (an
 emulator) where given: the constants, and what fast_sin and
@@ -414,14 +417,13 @@ def interval(low, high) -> str:
 
 
 def gap(pieces, low: F, high: F):
-    """The first part of [low, high] that no piece [a, b] covers, as text
-    ("(a, b]"), or None."""
-    at, closed = low, True  # covered up to `at` (and `at` itself if closed)
+    """The first part of [low, high] that no closed piece [a, b] covers,
+    as text ("(a, b]"), or None."""
+    at = low  # [low, at] is covered, but for `at` = low itself
     for a, b in sorted(pieces):
-        if a > at or (a == at and not closed and a < b):
+        if a > at:
             break
-        if b > at:
-            at = b
+        at = max(at, b)
     else:
         a = None
     if at >= high:
@@ -557,9 +559,10 @@ def goal_expressions(script: str) -> list:
 def measured(script: str, model: "Model", expressions: list, points: list) -> dict:
     """Each expression's least and greatest value on the model at the
     points (each a dict of its inputs), exactly: ((least, where), (greatest,
-    where)) by expression.  Found in floats first, a few ulps off at most,
-    then exactly at every point whose float lies within 2^-40 of the
-    least or the greatest: about 30 times quicker than exactly throughout."""
+    where)) by expression.  Found in floats first, a few roundings off at
+    most, then exactly at every point whose float lies within 2^-40 of the
+    least or the greatest: in Fractions throughout, this took most of the
+    proof's time."""
     values = {e: quantity(script, e) for e in expressions}
     approximations = {e: [] for e in expressions}
     for inputs in points:
