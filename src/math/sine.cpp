@@ -163,9 +163,10 @@ bool fast_sin_decides(DoubleDouble estimate) {
 // far above 2.)
 SineInterval sine_interval(double x, int bits) {
   // Its preconditions, checked in every build (an assert would go with
-  // NDEBUG): below the least precision the loop of exact_sin, doubling it,
-  // would not grow from 0, and above the most it would run for hours; and
-  // outside the domain the truncations' argument (z / 6 < 1/4) fails.
+  // NDEBUG): below the least precision exact_sin's loop, doubling it, would
+  // not grow from 0, and above the most it is past the loop's bound (asked
+  // for millions of bits, it would run for hours); and outside the domain
+  // the truncations' argument (z / 6 < 1/4) fails.
   if (bits < kExactSinMinBits || bits > kExactSinMaxBits) {
     (void)std::fprintf(
         stderr, "vemo: the exact stage was asked for %d bits, %s, %d\n", bits,

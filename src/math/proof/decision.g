@@ -28,8 +28,8 @@ e = kFastSinError * |hi|;       # the error's bound, exact
      /\ (lo - e - down) / e in [0, @MARGIN@] }
 
 # Each end's distance from the error's: lo -/+ e2's rounding, and e2 - e,
-# which is m |hi| rounded less e (m / kFastSinError is the margin, m being
-# exact where the margin's product with a power of two is).
+# m |hi| rounded less e (m / kFastSinError is the margin itself, exactly,
+# kFastSinError being a power of two).
 (up - (lo + e)) / e -> (up - (lo + e2)) / e + (e2 - e) / e { e <> 0 };
 (lo - e - down) / e -> -(down - (lo - e2)) / e + (e2 - e) / e { e <> 0 };
 (e2 - e) / e -> (m / kFastSinError) * (1 + (e2 - m * |hi|) / (m * |hi|)) - 1
