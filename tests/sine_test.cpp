@@ -303,6 +303,8 @@ TEST(ExactSin, TakesItsPrecisionWithinItsBounds) {
       {16, 128, 128, "the most given, and no more, is tried"},
       {1 << 20, vemo::kExactSinMaxBits, vemo::kExactSinMaxBits,
        "above the most: the most"},
+      {1 << 20, 1 << 21, vemo::kExactSinMaxBits,
+       "both above the most: the most"},
   };
   for (const auto& c : cases) {
     for (const double x : {nearest.x, -nearest.x}) {

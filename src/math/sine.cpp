@@ -162,8 +162,25 @@ bool fast_sin_decides(DoubleDouble estimate) {
 // m (h_0 - 2) 2^(e-bits) and m (h_0 + 1) 2^(e-bits).  (h_0 >= 2^bits 3/4,
 // far above 2.)
 SineInterval sine_interval(double x, int bits) {
-  assert(std::fabs(x) >= kTiny && std::fabs(x) <= kSinDomain &&
-         bits >= kExactSinMinBits);
+  // Its preconditions, checked in every build (an assert would go with
+  // NDEBUG): below the least precision exact_sin's loop, doubling it, would
+  // not grow from 0, and above the most it is past the loop's bound (asked
+  // for millions of bits, it would run for hours); and outside the domain
+  // the truncations' argument (z / 6 < 1/4) fails.
+  if (bits < kExactSinMinBits || bits > kExactSinMaxBits) {
+    (void)std::fprintf(
+        stderr, "vemo: the exact stage was asked for %d bits, %s, %d\n", bits,
+        bits < kExactSinMinBits ? "below its least" : "above its most",
+        bits < kExactSinMinBits ? kExactSinMinBits : kExactSinMaxBits);
+    std::abort();
+  }
+  if (!(std::fabs(x) >= kTiny && std::fabs(x) <= kSinDomain)) {
+    (void)std::fprintf(stderr,
+                       "vemo: the exact stage was given x = %.17g, outside "
+                       "its domain, %.17g <= |x| <= %.17g\n",
+                       x, kTiny, kSinDomain);
+    std::abort();
+  }
   int exponent = 0;
   const double fraction = std::frexp(std::fabs(x), &exponent);  // [1/2, 1)
   const nat::Natural m =
