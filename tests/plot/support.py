@@ -2,6 +2,7 @@
 vemo.dat, starting the program, what a directory holds, profiles made."""
 
 import collections
+import functools
 import os
 import pathlib
 import signal
@@ -69,6 +70,7 @@ def text_of(points):
     return "".join(f"{x!r} {u!r}\n" for x, u in points)
 
 
+@functools.lru_cache(maxsize=None)
 def long_profile(lines):
     """A profile of lines points, alternating in sign, growing with x."""
     return "".join(f"{k / lines!r} {(-1) ** k * 1.00002 ** k!r}\n" for k in range(lines))

@@ -66,7 +66,8 @@ def wait_for(condition, process):
 
 
 def reading(work, process):
-    """The moment the run has its input open, before any file is written."""
+    """The moment the run has its input open, reading and checking it,
+    before any file is written."""
     def open_input():
         with os.scandir(f"/proc/{process.pid}/fd") as entries:
             for entry in entries:
@@ -86,8 +87,10 @@ def temporary(name):
     return moment
 
 
-MOMENTS = {"reading": reading, "drawing": temporary("picture.png"),
-           "writing_the_points": temporary("points.txt")}
+# Each moment, and the lines of an input that hold the run there long
+# enough to be seen: a million lines take a second or two to check.
+MOMENTS = {"reading": (reading, 1_000_000), "drawing": (temporary("picture.png"), 200_000),
+           "writing_the_points": (temporary("points.txt"), 200_000)}
 SIGNALS = [(s, m) for s in ("SIGINT", "SIGTERM", "SIGKILL") for m in MOMENTS] + [
     ("SIGHUP", "drawing")]
 
@@ -97,9 +100,10 @@ def test_a_signal_leaves_the_earlier_files(program, tmp_path, earlier, name, mom
     if moment == "reading" and not os.path.isdir("/proc/self/fd"):
         pytest.skip("this system has no /proc/<pid>/fd, which shows the moment")
     number = getattr(signal, name)
-    before = earlier(support.long_profile(200_000))
+    at, lines = MOMENTS[moment]
+    before = earlier(support.long_profile(lines))
     process = support.start(program, ["input.dat", "picture.png", "points.txt"], tmp_path)
-    MOMENTS[moment](tmp_path, process)
+    at(tmp_path, process)
     process.send_signal(number)
     outcome = support.finish(process)
     assert outcome == (-number, "", ""), f"{name} while {moment} did not end the run silently"
