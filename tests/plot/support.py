@@ -43,14 +43,22 @@ def finish(process):
                    err.decode("utf-8", "backslashreplace"))
 
 
+def content(path):
+    """A file's bytes, or None where there is none."""
+    try:
+        return path.read_bytes()
+    except FileNotFoundError:
+        return None
+
+
 def names_in(directory):
     return sorted(os.listdir(directory))
 
 
 def png_size(data):
     """A PNG's width and height (from its IHDR chunk, first after the
-    signature), or None for bytes that are no PNG."""
-    if not data.startswith(PNG_SIGNATURE) or data[12:16] != b"IHDR":
+    signature), or None for bytes that are no PNG, or none."""
+    if data is None or not data.startswith(PNG_SIGNATURE) or data[12:16] != b"IHDR":
         return None
     return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
 

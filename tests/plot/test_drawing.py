@@ -46,6 +46,8 @@ INPUTS = {
         lambda: f"{-LARGEST!r} 1\n{-SMALLEST!r} -2\n0 3\n{SMALLEST!r} -4\n{LARGEST!r} 5\n",
     "the_ends_of_the_double_range_in_u":
         lambda: f"0 {LARGEST!r}\n0.25 {-LARGEST!r}\n0.5 {SMALLEST!r}\n0.75 {-SMALLEST!r}\n1 0\n",
+    "every_value_subnormal":
+        lambda: f"{SMALLEST!r} {SMALLEST!r}\n{2 * SMALLEST!r} {-3 * SMALLEST!r}\n",
     "both_columns_at_the_largest_double":
         lambda: f"{-LARGEST!r} {-LARGEST!r}\n{LARGEST!r} {LARGEST!r}\n",
     "x_from_1e6_in_units_of_its_power_of_ten": lambda: "1e6 1\n2.5e6 -2\n4e6 3\n",
@@ -143,8 +145,11 @@ def drawn(request, vemo_plot):
     points = support.points_of(content.decode())
     assert points, "the case holds no point"
     with matplotlib.style.context(["default", vemo_plot.STYLE]):
-        figure, _ = vemo_plot.draw(vemo_plot.parse(content), "input.dat")
-        figure.canvas.draw()
+        try:
+            figure, _ = vemo_plot.draw(vemo_plot.parse(content), "input.dat")
+            figure.canvas.draw()
+        except Exception as error:  # a warning too, which pytest.ini makes an error
+            pytest.fail(f"the program could not draw the input: {error!r}")
     return points, figure
 
 

@@ -12,8 +12,7 @@ import support
 
 def test_draws_vemo_dat_to_vemo_png_by_default(run, program, tmp_path, expected_profile):
     outcome = run([])
-    picture = tmp_path / "vemo.png"
-    made = support.png_size(picture.read_bytes()) if picture.exists() else None
+    made = support.png_size(support.content(tmp_path / "vemo.png"))
     assert (outcome, made) == ((0, "", ""), (960, 840)), \
         f"the program run, {program}, did not draw vemo.dat silently to a PNG of 960 x 840"
     assert support.names_in(tmp_path) == ["vemo.dat", "vemo.png"], "a temporary file was left"
@@ -75,7 +74,8 @@ FORMATS = {
 @pytest.mark.parametrize("output, whole", FORMATS.values(), ids=FORMATS)
 def test_the_extension_chooses_the_format(run, tmp_path, expected_profile, output, whole):
     outcome = run(["vemo.dat", output])
-    assert outcome == (0, "", "") and whole((tmp_path / output).read_bytes()), \
+    data = support.content(tmp_path / output)
+    assert outcome == (0, "", "") and data is not None and whole(data), \
         f"{output} is not a whole picture of 9.6 x 8.4 inches in its extension's format"
 
 
@@ -178,9 +178,9 @@ def test_refuses_the_output(run, tmp_path, case):
     outcome = run(args)
     assert outcome == (1, "", f"vemo-plot: {says}\n"), \
         f"{case}: the output was not refused in the one line expected"
-    assert (tmp_path / "input.dat").read_bytes() == support.EXPECTED_PROFILE.read_bytes(), \
+    assert support.content(tmp_path / "input.dat") == support.EXPECTED_PROFILE.read_bytes(), \
         "the input was changed"
-    assert (tmp_path / "picture.png").read_bytes() == b"an earlier picture", \
+    assert support.content(tmp_path / "picture.png") == b"an earlier picture", \
         "the earlier picture was changed"
     assert support.names_in(tmp_path) == before, "a file was made or removed"
     assert support.names_in(tmp_path / "real") == [], "a file was made"

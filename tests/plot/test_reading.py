@@ -76,6 +76,6 @@ def test_refuses_the_input(run, tmp_path, content, says):
     outcome = run(["input.dat", "picture.png", "points.txt"])
     assert (outcome.status, outcome.out, outcome.err) == (
         1, "", f"vemo-plot: input.dat: {says}\n"), "the refusal is not the one line expected"
-    assert (tmp_path / "picture.png").read_bytes() == b"an earlier picture", \
+    assert support.content(tmp_path / "picture.png") == b"an earlier picture", \
         "the earlier picture was changed"
     assert support.names_in(tmp_path) == before, "a file was made or removed"

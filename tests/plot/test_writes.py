@@ -31,7 +31,7 @@ def earlier(tmp_path):
 
 def expect_earlier_files(work):
     for name, content in EARLIER.items():
-        assert (work / name).read_bytes() == content, f"the earlier {name} was not left as it was"
+        assert support.content(work / name) == content, f"the earlier {name} was not left as it was"
 
 
 FAILED_WRITES = {
@@ -123,5 +123,5 @@ def test_a_signal_ignored_on_entry_stays_ignored(program, tmp_path, earlier):
     process.send_signal(signal.SIGHUP)
     outcome = support.finish(process)
     assert outcome == (0, "", "") and support.png_size(
-        (tmp_path / "picture.png").read_bytes()) == (960, 840), \
+        support.content(tmp_path / "picture.png")) == (960, 840), \
         "a SIGHUP ignored on entry (nohup) stopped the run"
