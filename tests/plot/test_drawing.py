@@ -3,6 +3,7 @@ the file inside the ranges of the panels that draw it, whatever its scale,
 each series where its key says, the key clear of the points, the held
 point marked where the data shows it, and titles counted from the data."""
 
+import decimal
 import math
 
 import matplotlib.style
@@ -56,7 +57,7 @@ INPUTS = {
 }
 
 
-def in_units(label, name):
+def power_in(label, name):
     """The power of ten that an axis's label says its values are in: "x",
     "x / 10³⁰⁸"."""
     if label == name:
@@ -134,8 +135,15 @@ def drawn_series(axes):
     return drawn
 
 
+def in_units_of(value, power):
+    """A value of the data in units of 10**power, as an axis in those units
+    draws it: exactly, in decimal, then rounded to the nearest double
+    (10.0**-324 is 0)."""
+    return float(decimal.Decimal(value) / decimal.Decimal(10) ** power)
+
+
 def close(a, b):
-    return math.isclose(a, b, rel_tol=1e-12, abs_tol=1e-300)
+    return math.isclose(a, b, rel_tol=1e-12)
 
 
 @pytest.fixture(scope="module", params=INPUTS, ids=list(INPUTS))
@@ -171,12 +179,13 @@ def test_each_series_draws_what_its_key_says(drawn):
     points, figure = drawn
     expected = expected_series(points, held_at(points))
     for axes, want, y_name in zip(figure.axes, expected, ("", "u")):
-        x_power = in_units(axes.get_xlabel(), "x")
-        y_power = in_units(axes.get_ylabel(), "u") if y_name else 0
-        for name, drawn_points in drawn_series(axes).items():
-            in_data = [(x * 10.0 ** x_power, y * 10.0 ** y_power) for x, y in drawn_points]
-            assert len(in_data) == len(want.get(name, ())) and all(
-                close(a, c) and close(b, d) for (a, b), (c, d) in zip(in_data, want[name])), \
+        x_power = power_in(axes.get_xlabel(), "x")
+        y_power = power_in(axes.get_ylabel(), "u") if y_name else 0
+        for name, drawn in drawn_series(axes).items():
+            expected = [(in_units_of(x, x_power), in_units_of(y, y_power))
+                        for x, y in want.get(name, [])]
+            assert len(drawn) == len(expected) and all(
+                close(a, c) and close(b, d) for (a, b), (c, d) in zip(drawn, expected)), \
                 f"the series {name!r} does not draw what its key says, in its axes' units"
 
 
