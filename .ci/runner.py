@@ -48,7 +48,7 @@ BUILD = TOP / "build" / "checks"
 PACKAGES = [
     "g++", "make", "cmake", "libgtest-dev", "clang", "clang-format", "clang-tidy",
     "valgrind", "time", "man-db", "groff-base", "ninja-build", "dpkg-dev", "binutils",
-    # the sine's proof (vemo_sine_proof), the plot and its tests
+    # the sine's proof (vemo_sine_proof); the plot program and its tests
     "gappa", "sollya", "python3-matplotlib", "python3-pytest",
     # other toolchains: the oldest libstdc++ with floating-point to_chars, a
     # newer clang, and LLVM's own C++ library

@@ -10,7 +10,7 @@ import checks
 import test_results
 
 from . import CI, row
-from .expect import (LIBCXX_SKIPS, PROOF_ELSEWHERE, PROOF_LEFT_OUT, SCRIPT_TESTS, TESTS,
+from .expect import (LIBCXX_SKIPS, ELSEWHERE, LEFT_OUT, SCRIPT_TESTS, TESTS,
                      build_and_check, ctest_all, expect_tests, expect_writes_expected_file)
 
 CHECKS = str(CI / "checks.py")
@@ -95,7 +95,7 @@ def configure_build_test(r, build, configure, env=None):
     every test but the proof; returns what configuring said."""
     said = r.run([*configure, "-B", build], env=env)
     r.run(["cmake", "--build", build, "-j", r.jobs()])
-    ctest_all(r, build, *PROOF_ELSEWHERE)
+    ctest_all(r, build, *ELSEWHERE)
     return said
 
 
@@ -107,7 +107,7 @@ def toolchain(r, compiler_id, major, env):
     said = []
     tests, _ = build_and_check(
         r, build, "vemo", lambda: said.append(configure_build_test(
-            r, build, ["cmake", "--preset", "ci"], env)), left_out=PROOF_LEFT_OUT)
+            r, build, ["cmake", "--preset", "ci"], env)), left_out=LEFT_OUT)
     r.expect_text(said[0], "vemo: C++ standard library: libstdc++ (__GLIBCXX__)",
                   "configuring")
     compiler = checks.compiler(str(build), compiler_id, major)
@@ -139,7 +139,7 @@ def asan(r):
     # The asan test preset leaves the proof out itself: it runs no program.
     tests, _ = build_and_check(
         r, build, "vemo", lambda: r.run(["cmake", "--workflow", "--preset", "asan", "--fresh"],
-                                        status=None), left_out=PROOF_LEFT_OUT)
+                                        status=None), left_out=LEFT_OUT)
     return f"under AddressSanitizer and UBSan: {tests}; the expected file"
 
 
@@ -153,8 +153,8 @@ def multi_config(r):
         log.append(r.run(["cmake", "--preset", "test", "-G", "Ninja Multi-Config"]))
         r.run(["cmake", "--build", "--preset", "test"])
         (build / "test-results.xml").unlink(missing_ok=True)
-        r.run(["ctest", "--preset", "test", *PROOF_ELSEWHERE], status=None)
-    tests, _ = build_and_check(r, build, "Release/vemo", presets, left_out=PROOF_LEFT_OUT)
+        r.run(["ctest", "--preset", "test", *ELSEWHERE], status=None)
+    tests, _ = build_and_check(r, build, "Release/vemo", presets, left_out=LEFT_OUT)
     unused = {name for block in re.findall(
         r"Manually-specified variables were not used by the project:\n\n((?:    \S+\n)+)",
         log[0]) for name in block.split()}
@@ -182,16 +182,16 @@ def distro(r):
         configure_build_test(r, build, ["cmake", "-S", ".", "-DCMAKE_BUILD_TYPE=None",
                                         "-DCMAKE_INSTALL_PREFIX=/usr"], distro_flags(r))
         r.run(["cmake", "--install", build], env={"DESTDIR": str(stage)})
-    tests, _ = build_and_check(r, build, stage / "usr/bin/vemo", steps, left_out=PROOF_LEFT_OUT)
+    tests, _ = build_and_check(r, build, stage / "usr/bin/vemo", steps, left_out=LEFT_OUT)
     header = r.run(["readelf", "-h", stage / "usr/bin/vemo"])
     segments = r.run(["readelf", "-l", stage / "usr/bin/vemo"])
     if "DYN (Position-Independent Executable" not in header or "INTERP" not in segments \
             or "GNU_RELRO" not in segments:
         r.fail("the installed vemo is not a dynamic PIE with RELRO")
     page = (stage / "usr/share/man/man1/vemo.1").read_text(encoding="utf-8")
-    r.expect_text(page, "/usr/share/vemo/profile.gp", "the installed man page")
+    r.expect_text(page, "'/usr/bin/vemo-plot'", "the installed man page")
     return (f"a distribution's build: {tests}; the installed vemo is a dynamic PIE with RELRO"
-            " and writes the expected file; the man page names /usr/share/vemo/profile.gp")
+            " and writes the expected file; the man page names '/usr/bin/vemo-plot'")
 
 
 @row("no-static", seconds=8)

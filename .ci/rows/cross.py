@@ -35,7 +35,7 @@ LINUX = {
 WINDOWS, WASM = "x86_64-w64-mingw32", "wasm32-wasi"
 
 # What the tests of a cross build cannot do, as their placeholders say.
-PLOT_REASON = "tests the plot script, not the target"
+PLOT_REASON = "tests the plot program, not the target"
 SPAWN_REASON = "needs posix_spawn with posix_spawn_file_actions_addchdir_np"
 DEV_FULL_REASON = "this system has no /dev/full, the device that is always full"
 PROOF_SKIP = {"vemo_sine_proof": "proves the source, not the target: the native build runs it"}

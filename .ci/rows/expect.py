@@ -16,13 +16,16 @@ from . import CI
 TESTS = CI / "tests.tsv"
 
 # The tests of the native build that are not GoogleTest's (no --gtest_filter).
-SCRIPT_TESTS = ("vemo_sine_proof", "vemo_sine_model", "vemo_expected_file")
+SCRIPT_TESTS = ("vemo_sine_proof", "vemo_sine_model", "vemo_expected_file", "vemo_plot_tests")
 
-# The sine's proof is of the sources, which no compiler changes: the
-# README's test workflows run it, and the other native builds leave it out.
-PROOF_ELSEWHERE = ("-E", "^vemo_sine_proof$")
-PROOF_LEFT_OUT = {"vemo_sine_proof":
-                  "proves the sources, not this build: the README's test workflows run it"}
+# The sine's proof is of the sources, and the plot program's tests are of a
+# Python program: no compiler changes either, so the README's test
+# workflows run them, and the other native builds leave them out.
+ELSEWHERE = ("-E", "^(vemo_sine_proof|vemo_plot_tests)$")
+LEFT_OUT = {
+    "vemo_sine_proof": "proves the sources, not this build: the README's test workflows run it",
+    "vemo_plot_tests": "tests the plot program, which no compiler builds: the README's test"
+                       " workflows run it"}
 
 # Skipped under LLVM libc++, whose file stream writes through stdio.
 LIBCXX_REASON = ("libc++'s file stream writes through the C library's stdio, whose own write"

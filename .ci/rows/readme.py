@@ -6,6 +6,7 @@ the same tree, a fixture: the man page in the release build's, the
 WebAssembly build and run in the configured directory's."""
 
 import re
+import shlex
 
 import checks
 
@@ -34,14 +35,17 @@ def release_run(r, command):
 
 
 def man_page(r, command):
+    """The page renders, says the version NEWS.md gives this build, and its
+    example runs the plot program by a path that is there."""
     text = r.run(command, env={"MANWIDTH": "1000"})
-    found = re.search(r"[^\s]*/profile\.gp", text)
+    found = re.search(r"^\s*\$ ('[^']*/vemo-plot')$", text, re.M)
     if not found:
-        r.fail("the man page names no plot script")
+        r.fail("the man page's example runs no vemo-plot by its path")
     if "@" in text:
         r.fail("the man page holds an unreplaced @ variable")
-    if not (r.tree / found.group(0)).exists():
-        r.fail(f"the man page names {found.group(0)}, which does not exist")
+    program = shlex.split(found.group(1))[0]
+    if not (r.tree / program).is_file():
+        r.fail(f"the man page names {program}, which does not exist")
     # The version NEWS.md gives this build: the release's, "+unreleased"
     # while changes stand under "## Unreleased".
     news = (r.tree / "NEWS.md").read_text(encoding="utf-8")
@@ -52,7 +56,7 @@ def man_page(r, command):
         version += "+unreleased"
     if f"vemo {version} " not in text:
         r.fail(f"the man page does not say it is vemo {version}")
-    return f"the man page renders, says it is vemo {version}, and names {found.group(0)}"
+    return f"the man page renders, says it is vemo {version}, and runs {program}, which exists"
 
 
 def test_workflow(r, command):
