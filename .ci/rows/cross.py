@@ -98,6 +98,17 @@ def expect_machine(r, build, *kind):
 ENDED = {"": "exits 0", "status": "exits with status 1", "abort": "aborts", "fault": "faults"}
 
 
+def expect_ending(r, family, probe, how, *launcher):
+    """PROBE, run through LAUNCHER, ends HOW (status, abort or fault) as
+    that FAMILY of emulator must report it."""
+    want = ENDINGS[family][how]
+    done = r.capture([*launcher, probe, how], cwd=r.scratch, status=None, echo=False)
+    if done.returncode != want:
+        r.fail(f"through {' '.join(launcher)}, a program that {ENDED[how]} ends with"
+               f" status {done.returncode}, not {want}")
+    return f"a program that {ENDED[how]} ends with status {want}"
+
+
 def expect_endings(r, family, probe, *launcher):
     """PROBE (tests/emulator_probe.cpp built), run through LAUNCHER, ends
     each way as that FAMILY of emulator must report it: a failure passed
