@@ -188,8 +188,8 @@ def distro(r):
     if "DYN (Position-Independent Executable" not in header or "INTERP" not in segments \
             or "GNU_RELRO" not in segments:
         r.fail("the installed vemo is not a dynamic PIE with RELRO")
-    page = (stage / "usr/share/man/man1/vemo.1").read_text(encoding="utf-8")
-    r.expect_text(page, "'/usr/bin/vemo-plot'", "the installed man page")
+    page = r.run(["man", "-l", stage / "usr/share/man/man1/vemo.1"], env={"MANWIDTH": "1000"})
+    r.expect_text(page, "$ '/usr/bin/vemo-plot'", "the installed man page")
     return (f"a distribution's build: {tests}; the installed vemo is a dynamic PIE with RELRO"
             " and writes the expected file; the man page names '/usr/bin/vemo-plot'")
 

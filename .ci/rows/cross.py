@@ -41,13 +41,14 @@ DEV_FULL_REASON = "this system has no /dev/full, the device that is always full"
 PROOF_SKIP = {"vemo_sine_proof": "proves the source, not the target: the native build runs it"}
 # A platform without posix_spawn and /dev/full (Windows, WASI): its tests
 # run in the test process alone, the programs that start programs or
-# replace C library functions are placeholders, and the test on /dev/full
-# is skipped.
+# replace C library functions are placeholders (as the plot program's tests
+# are on every platform), and the test on /dev/full is skipped.
 IN_PROCESS_ONLY = dict(
     skips={**PROOF_SKIP, "Failures/ProfileFileFailure.ReportsTheSystemReason/"
            "the_first_flushed_line_does_not_fit": DEV_FULL_REASON},
-    placeholders={p: SPAWN_REASON for p in ("vemo_run_tests", "vemo_fault_tests",
-                                            "vemo_platform_sine_tests", "vemo_plot_tests")})
+    placeholders={**{p: SPAWN_REASON for p in ("vemo_run_tests", "vemo_fault_tests",
+                                               "vemo_platform_sine_tests")},
+                  "vemo_plot_tests": PLOT_REASON})
 
 # What each emulator must report for the probe's endings (tests/
 # emulator_probe.cpp): none, a status of 1, an abort and a fault, as the

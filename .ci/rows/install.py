@@ -82,10 +82,10 @@ def installed(r, stage):
     if not (stage / "bin/vemo-plot").stat().st_mode & 0o111:
         r.fail("the installed vemo-plot is not executable")
     version = r.run([stage / "bin/vemo-plot", "--version"]).strip()
-    header = page(r, stage, "vemo-plot.1").splitlines()[0]
+    footer = page(r, stage, "vemo-plot.1").strip().splitlines()[-1]
     number = version.rsplit(" ", 1)[-1]
-    if not version.startswith("vemo-plot (vemo) ") or f"vemo {number}" not in header:
-        r.fail(f"the installed vemo-plot says {version!r}, its page {header.strip()!r}")
+    if not version.startswith("vemo-plot (vemo) ") or not footer.startswith(f"vemo {number} "):
+        r.fail(f"the installed vemo-plot says {version!r}, its page {footer.split('  ')[0]!r}")
     # Every relative link in an installed document names an installed file;
     # the README links to its picture, so there is at least one.
     links = int(checks.links(str(stage / "share/doc/vemo"))) + int(
