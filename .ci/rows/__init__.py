@@ -100,47 +100,43 @@ class Row:
         return [f for f in listed if f and (not patterns or any(
             fnmatch.fnmatchcase(f, p) for p in patterns))]
 
-    def capture(self, command, *, env=None, cwd=None, status=0, timeout=None, stdin=None,
-                echo=True):
-        """Runs COMMAND (a list, or a string for bash), its standard output
-        and error apart; fails unless it ends with STATUS (None: any).
-        Returns the finished process, out and err as text."""
-        shell = isinstance(command, str)
-        argv = ["/bin/bash", "-c", command] if shell else [str(c) for c in command]
-        shown = command if shell else shlex.join(argv)
+    def _start(self, command, env, cwd, timeout, stdin, merged):
+        """Runs COMMAND (a list, or a string for bash) in the row's
+        environment plus ENV, from CWD (the tree unless given)."""
+        argv = ["/bin/bash", "-c", command] if isinstance(command, str) else \
+            [str(c) for c in command]
+        shown = command if isinstance(command, str) else shlex.join(argv)
         print(f"$ {shown}", flush=True)
         done = subprocess.run(argv, cwd=cwd or self.tree, env={**self.env, **(env or {})},
-                              input=stdin, capture_output=True, text=True, errors="replace",
-                              timeout=timeout)
+                              input=stdin, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT if merged else subprocess.PIPE,
+                              text=True, errors="replace", timeout=timeout)
+        return shown, done
+
+    def _expect(self, shown, done, status):
+        if status is not None and done.returncode != status:
+            said = ((done.stderr or "").strip() or done.stdout.strip()).splitlines()
+            self.fail(f"{shown}: status {done.returncode}, not {status}"
+                      + (f": {said[-1]}" if said else ""))
+
+    def capture(self, command, *, env=None, cwd=None, status=0, timeout=None, stdin=None,
+                echo=True):
+        """Runs COMMAND, its standard output and error apart; fails unless
+        it ends with STATUS (None: any).  Returns the finished process."""
+        shown, done = self._start(command, env, cwd, timeout, stdin, merged=False)
         if echo:
             sys.stdout.write(done.stdout + done.stderr)
             sys.stdout.flush()
-        if status is not None and done.returncode != status:
-            said = (done.stderr.strip() or done.stdout.strip()).splitlines()
-            self.fail(f"{shown}: status {done.returncode}, not {status}"
-                      + (f": {said[-1]}" if said else ""))
+        self._expect(shown, done, status)
         return done
 
-    def run(self, command, **options):
+    def run(self, command, *, env=None, cwd=None, status=0, timeout=None):
         """Runs COMMAND as capture does, standard error into standard
         output; returns what it printed."""
-        shell = isinstance(command, str)
-        argv = ["/bin/bash", "-c", command] if shell else [str(c) for c in command]
-        shown = command if shell else shlex.join(argv)
-        status = options.pop("status", 0)
-        print(f"$ {shown}", flush=True)
-        done = subprocess.run(argv, cwd=options.pop("cwd", None) or self.tree,
-                              env={**self.env, **(options.pop("env", None) or {})},
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                              errors="replace", timeout=options.pop("timeout", None))
-        if options:
-            raise TypeError(f"run: unknown options {sorted(options)}")
+        shown, done = self._start(command, env, cwd, timeout, None, merged=True)
         sys.stdout.write(done.stdout)
         sys.stdout.flush()
-        if status is not None and done.returncode != status:
-            said = done.stdout.strip().splitlines()
-            self.fail(f"{shown}: status {done.returncode}, not {status}"
-                      + (f": {said[-1]}" if said else ""))
+        self._expect(shown, done, status)
         return done.stdout
 
     def python(self, *args, **options):

@@ -9,11 +9,9 @@ import signal
 import checks
 import test_results
 
-from . import CI, row
-from .expect import (LIBCXX_SKIPS, ELSEWHERE, LEFT_OUT, SCRIPT_TESTS, TESTS,
-                     build_and_check, ctest_all, expect_tests, expect_writes_expected_file)
-
-CHECKS = str(CI / "checks.py")
+from . import row
+from .expect import (ELSEWHERE, LEFT_OUT, SCRIPT_TESTS, TESTS, build_and_check, ctest_all,
+                     expect_tests, expect_writes_expected_file)
 
 
 def reference_build(r):

@@ -17,11 +17,9 @@ import pathlib
 
 import checks
 
-from . import CI, row
+from . import row
 from .expect import (build_and_check, cache_emulator, ctest_all, expect_directory_refused,
                      expect_writes_expected_file)
-
-CHECKS = str(CI / "checks.py")
 
 # triple, readelf -h's class, machine and data encoding of its binaries
 LINUX = {
@@ -65,15 +63,21 @@ ENDINGS = {
 
 
 def programs(build, suffix):
-    """The executables the build made (not CMake's own probes)."""
-    build = pathlib.Path(build)
-    found = [p for p in build.rglob(f"*{suffix}") if p.is_file()
-             and "CMakeFiles" not in p.parts and (suffix or p.stat().st_mode & 0o111)
-             and not p.name.endswith((".a", ".o", ".cmake", ".txt", ".json", ".log", ".xml"))
-             and (suffix or p.read_bytes()[:4] == b"\x7fELF")]
+    """The executables the build made: the files named *SUFFIX (.exe,
+    .wasm), or, without one, the ELF files that may be executed; not
+    CMake's probes of the compiler, nor a wine prefix's."""
+    found = []
+    for path in sorted(pathlib.Path(build).rglob("*" + suffix)):
+        if not path.is_file() or {"CMakeFiles", "wine-prefix"} & set(path.parts):
+            continue
+        if not suffix:
+            with open(path, "rb") as f:
+                if not (path.stat().st_mode & 0o111 and f.read(4) == b"\x7fELF"):
+                    continue
+        found.append(path)
     if not found:
         raise checks.Failed(f"{build} holds no executable")
-    return sorted(found)
+    return found
 
 
 def expect_machine(r, build, *kind):
