@@ -116,9 +116,11 @@ def cache_emulator(build):
     return []
 
 
-def build_and_check_command(r, build, program, *command):
-    """build_and_check with a command given as words, for a control."""
-    return build_and_check(r, build, program, lambda: r.run(list(command), status=None))[0]
+def build_and_check_command(r, listing, build, program, *command):
+    """build_and_check with a command given as words, its tests held against
+    the list LISTING: for a control."""
+    return build_and_check(r, build, program, lambda: r.run(list(command), status=None),
+                           listing=listing)[0]
 
 
 def build_and_check(r, build, program, command, *, expected=None, emulator=None, **expect):
