@@ -118,27 +118,37 @@ def recorded(path):
     return list(dict.fromkeys(names))
 
 
-def owners(path):
-    """The Debian packages that installed PATH, and the name they record."""
-    for name in recorded(path):
-        owner = subprocess.run(["dpkg", "-S", name], text=True, capture_output=True)
-        # "package[, package]: path", after any lines on a diversion of it
-        found = [line for line in owner.stdout.splitlines()
-                 if not line.startswith("diversion by ")]
-        if owner.returncode == 0 and found:
-            packages, _, listed = found[0].partition(": ")
-            return packages.split(", "), listed
-    return [], None
+def owners(*paths):
+    """For each path, the Debian packages that installed it and the name
+    their records give it (one dpkg -S for them all): {path: (packages,
+    name)}, ([], None) for a path no package has."""
+    names = {path: recorded(path) for path in paths}
+    asked = sorted({name for found in names.values() for name in found})
+    listing = subprocess.run(["dpkg", "-S", *asked], text=True, capture_output=True).stdout
+    # "package[, package]: path", and lines on diversions, which are not owners
+    by_name = {}
+    for line in listing.splitlines():
+        if line.startswith("diversion by "):
+            continue
+        packages, _, name = line.partition(": ")
+        by_name.setdefault(name, packages.split(", "))
+    found = {}
+    for path, candidates in names.items():
+        name = next((n for n in candidates if n in by_name), None)
+        found[path] = (by_name[name], name) if name else ([], None)
+    return found
 
 
 def tools(*paths):
     """Each path is a file of a Debian package, and as it installed it:
     dpkg --verify finds it unchanged (its checksum, the package's record).
     Returns each path with its package."""
-    found, names = [], {}
     # A link and the file it names: both are the package's.
-    for path in dict.fromkeys(p for path in paths for p in (path, os.path.realpath(path))):
-        packages, listed = owners(path)
+    paths = list(dict.fromkeys(p for path in paths for p in (path, os.path.realpath(path))))
+    owned = owners(*paths)
+    found, names = [], {}
+    for path in paths:
+        packages, listed = owned[path]
         if not packages:
             fail(f"{path} is no file of a Debian package: it cannot be checked by content")
         for package in packages:
@@ -191,7 +201,7 @@ def emulator(build, package):
     for program, owner_wanted in wanted:
         if not os.path.isabs(program):
             fail(f"{build}: its tests run through {launcher}, not an emulator by its full path")
-        if owner_wanted not in owners(program)[0]:
+        if owner_wanted not in owners(program)[program][0]:
             fail(f"{build}: its tests run through {program}, which is no file of Debian's"
                  f" {owner_wanted}")
         tools(program)
