@@ -173,26 +173,31 @@ def descendants():
     return below
 
 
+def reap():
+    """Waits for every child that has ended: those the checks left, which
+    came to this process as their reaper."""
+    try:
+        while os.waitpid(-1, os.WNOHANG)[0] > 0:
+            pass
+    except ChildProcessError:
+        pass
+
+
 def stop_all():
-    """Ends every process below this one; returns how many there were."""
-    ended = 0
+    """Ends every process below this one; returns how many were running."""
+    reap()
+    running = len(descendants())
     for sig in (signal.SIGTERM, signal.SIGKILL):
-        left = descendants()
-        for pid in left:
+        for pid in descendants():
             try:
                 os.kill(pid, sig)
             except ProcessLookupError:
                 pass
-        ended = max(ended, len(left))
         deadline = time.monotonic() + 5
         while descendants() and time.monotonic() < deadline:
             time.sleep(0.1)
-            try:
-                while os.waitpid(-1, os.WNOHANG)[0] > 0:
-                    pass
-            except ChildProcessError:
-                pass
-    return ended
+            reap()
+    return running
 
 
 def report(results, timed_out):
