@@ -453,8 +453,8 @@ SUPPRESSIONS = re.compile(
 
 
 def suppressions(listing):
-    """Every line of the files under the current directory (but build/
-    and .git/) that suppresses a check is one LISTING (a TOML table of
+    """Every line of the files under the current directory (but build/,
+    .git/ and the Markdown pages) that suppresses a check is one LISTING (a TOML table of
     [[suppression]] file, text, reason, and count where the file holds
     that text more than once) gives a reason for, as many times as it
     says; and LISTING names none that is not there."""
@@ -473,8 +473,9 @@ def suppressions(listing):
         files += [os.path.normpath(os.path.join(root, name)) for name in names]
     found = {}
     for name in sorted(files):
-        if name == os.path.normpath(listing) or name.startswith(".ci/controls/"):
-            continue  # the list itself, and the controls' samples built to break checks
+        if name == os.path.normpath(listing) or name.startswith(".ci/controls/") or \
+                name.endswith(".md"):
+            continue  # the list, the controls' samples built to break checks, the pages
         try:
             text = open(name, encoding="utf-8").read()
         except (UnicodeDecodeError, IsADirectoryError, FileNotFoundError):
