@@ -1,13 +1,17 @@
 """What the tests of vemo-plot share besides their fixtures: the expected
-vemo.dat, starting the program, what a directory holds, profiles made."""
+vemo.dat, starting the program as a command or forking a run of it, what
+a directory holds, profiles made."""
 
 import collections
+import contextlib
 import functools
+import multiprocessing
 import os
 import pathlib
 import signal
 import subprocess
 import sys
+import tempfile
 
 TREE = pathlib.Path(__file__).resolve().parent.parent.parent
 EXPECTED_PROFILE = TREE / "tests" / "data" / "vemo.dat"
@@ -17,6 +21,10 @@ PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 # ignores SIGINT).
 STOPPING = [getattr(signal, name) for name in ("SIGINT", "SIGTERM", "SIGHUP")
             if hasattr(signal, name)]
+
+# Seconds after which a run still going is taken as hung: a guard against
+# hangs, not a measure (a run here takes a second at most).
+HANG = 120
 
 Outcome = collections.namedtuple("Outcome", "status out err")
 
@@ -38,9 +46,90 @@ def start(program, args, work, ignored=(), file_size_limit=None):
 
 
 def finish(process):
-    out, err = process.communicate(timeout=300)
+    out, err = process.communicate(timeout=HANG)
     return Outcome(process.returncode, out.decode("utf-8", "backslashreplace"),
                    err.decode("utf-8", "backslashreplace"))
+
+
+class Forked:
+    """The program's main(args) run in work by a child process forked from
+    this one, where the program and matplotlib are imported already: a
+    process of its own, as its command's is, for what a test does to a
+    process (signals, a file size limit).  Its standard input empty, its
+    output and errors captured, the stopping signals at their default
+    action but those ignored, the size of the files it writes limited where
+    asked; an exception of its own ends it with status 1 and a traceback.
+
+    hold, where given, is called in the child with the program and a
+    function pause(), to make it pause at a chosen moment: there the child
+    tells this process so (held()) and waits until release()."""
+
+    def __init__(self, module, args, work, ignored=(), file_size_limit=None, hold=None):
+        self._outputs = [tempfile.TemporaryFile(), tempfile.TemporaryFile()]
+        self._here, there = multiprocessing.Pipe()
+        self._process = multiprocessing.get_context("fork").Process(
+            target=self._child,
+            args=(module, list(map(str, args)), work, ignored, file_size_limit, hold, there))
+        self._process.start()
+        there.close()
+        self.pid = self._process.pid
+
+    def _child(self, module, args, work, ignored, file_size_limit, hold, there):
+        # Without this process's end the pause ends when this one closes it.
+        self._here.close()
+        os.chdir(work)
+        for each in STOPPING:
+            signal.signal(each, signal.SIG_IGN if each in ignored else signal.SIG_DFL)
+        os.dup2(os.open(os.devnull, os.O_RDONLY), 0)
+        for fd, output in enumerate(self._outputs, 1):
+            os.dup2(output.fileno(), fd)
+        sys.stdout = open(1, "w", encoding="utf-8", errors="backslashreplace", closefd=False)
+        sys.stderr = open(2, "w", buffering=1, encoding="utf-8", errors="backslashreplace",
+                          closefd=False)
+        if file_size_limit is not None:
+            import resource
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+        if hold is not None:
+            def pause():
+                there.send_bytes(b"held")
+                with contextlib.suppress(EOFError):
+                    there.recv_bytes()
+            hold(module, pause)
+        sys.exit(module.main(args))
+
+    def held(self):
+        """Waits for the run to pause: True, or False where it ended first."""
+        assert self._here.poll(HANG), f"the run neither paused nor ended in {HANG} s"
+        try:
+            return self._here.recv_bytes() == b"held"
+        except EOFError:
+            return False
+
+    def release(self):
+        """Lets a paused run go on (if it still can)."""
+        self._here.close()
+
+    def finish(self):
+        """Waits for the run to end: its Outcome."""
+        self._process.join(HANG)
+        assert self._process.exitcode is not None, f"the run did not end in {HANG} s"
+        out, err = (self._read(output) for output in self._outputs)
+        return Outcome(self._process.exitcode, out, err)
+
+    @staticmethod
+    def _read(output):
+        output.seek(0)
+        return output.read().decode("utf-8", "backslashreplace")
+
+    def close(self):
+        """Ends the run, where it still goes on, and frees what it held."""
+        if self._process.exitcode is None:
+            self._process.kill()
+            self._process.join()
+        self._process.close()
+        self._here.close()
+        for output in self._outputs:
+            output.close()
 
 
 def content(path):
