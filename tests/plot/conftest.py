@@ -7,16 +7,19 @@
 --vemo-version, which CTest gives, the copy that CMake configured and the
 version it must say.
 
-The program is imported once, and run in this process (run_main) where
-what a test checks is what it makes of its arguments and files; in a
-child process forked from this one (forked) where the test acts on the
-process, by a signal or a file size limit; and as a command (run_command)
-where what is checked is the command a user runs: its --help, its
---version, its status and output from the shell, one whole draw.
+The program is imported once, and its main run in this process
+(run_main) where a test checks what it makes of its arguments and files
+and the run is short; in child processes forked from this one (fork,
+fork_table), each a process of its own, where the test acts on the
+process (a signal, a file size limit) or a table's whole runs are to go
+on side by side; and as a command (run_command) where what is checked is
+the command a user runs: its --help, its --version, its status from the
+shell, one whole draw.
 """
 
 import importlib.machinery
 import importlib.util
+import inspect
 import os
 import shutil
 import signal
@@ -72,20 +75,20 @@ def vemo_plot(program):
 
 @pytest.fixture
 def run_main(vemo_plot, tmp_path, capfd, monkeypatch):
-    """Runs the program's main(args) here, in the test's directory or in
-    work, as its command would: the status it returns or exits with (1, and
-    a traceback, for an exception of its own), and what reached standard
-    output and error.  The stopping signals' handlers, which main sets, are
-    put back after it."""
-    def run(args, work=tmp_path):
+    """Runs the program's main(args) here, in the test's directory, as its
+    command would: the status it returns or exits with (1, and a traceback,
+    for an exception of its own), and what reached standard output and
+    error.  The stopping signals' handlers, which main sets, are put back
+    after it."""
+    def run(args):
         handlers = {each: signal.getsignal(each) for each in support.STOPPING}
         capfd.readouterr()
         with monkeypatch.context() as here:
-            here.chdir(work)
+            here.chdir(tmp_path)
             try:
                 status = vemo_plot.main(list(map(str, args)))
-            except SystemExit as exit:
-                status = exit.code
+            except SystemExit as stopped:
+                status = stopped.code
             except Exception:
                 traceback.print_exc()
                 status = 1
@@ -105,18 +108,40 @@ def drawn_once(vemo_plot):
         vemo_plot.draw(vemo_plot.parse(b"0 1\n"), "first.dat")
 
 
-@pytest.fixture
-def forked(vemo_plot, drawn_once, tmp_path):
-    """Starts the program's main(args) in a child process (support.Forked),
-    in the test's directory; every run ended after the test."""
+@pytest.fixture(scope="module")
+def fork(vemo_plot, drawn_once):
+    """Starts the program's main(args) in work, in a child process forked
+    from this one (support.Forked), and leaves it going; every run ended
+    after the module's tests."""
     runs = []
 
-    def fork(args, **options):
-        runs.append(support.Forked(vemo_plot, args, tmp_path, **options))
+    def start(args, work, **options):
+        runs.append(support.Forked(vemo_plot, args, work, **options))
         return runs[-1]
-    yield fork
+    yield start
     for run in runs:
         run.close()
+
+
+@pytest.fixture(scope="module")
+def fork_table(fork, tmp_path_factory):
+    """Starts the runs of a table's cases, those of the tests selected, all
+    at once, to go on side by side, each in a directory of its own that
+    holds the files given: fork_table(request, {case: (files, args,
+    options)}), request being the table's fixture's, is {case: (the
+    directory, the names in it before the run, the run)}."""
+    def start(request, cases):
+        selected = {item.callspec.id for item in request.session.items
+                    if request.fixturename in inspect.signature(item.function).parameters}
+        runs = {}
+        for case, (files, args, options) in cases.items():
+            if case in selected:
+                work = tmp_path_factory.mktemp(case)
+                for name, data in files.items():
+                    (work / name).write_bytes(data)
+                runs[case] = work, support.names_in(work), fork(args, work, **options)
+        return runs
+    return start
 
 
 @pytest.fixture

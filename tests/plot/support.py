@@ -5,6 +5,7 @@ a directory holds, profiles made."""
 import collections
 import contextlib
 import functools
+import gc
 import multiprocessing
 import os
 import pathlib
@@ -55,14 +56,18 @@ class Forked:
     """The program's main(args) run in work by a child process forked from
     this one, where the program and matplotlib are imported already: a
     process of its own, as its command's is, for what a test does to a
-    process (signals, a file size limit).  Its standard input empty, its
-    output and errors captured, the stopping signals at their default
-    action but those ignored, the size of the files it writes limited where
-    asked; an exception of its own ends it with status 1 and a traceback.
+    process (signals, a file size limit), and for whole runs that go on
+    side by side.  Its standard input empty, its output and errors
+    captured, the stopping signals at their default action but those
+    ignored, the size of the files it writes limited where asked; an
+    exception of its own ends it with status 1 and a traceback.  Objects
+    made before the fork are frozen for it (gc.freeze), so that the child's
+    collections leave their memory shared.
 
     hold, where given, is called in the child with the program and a
     function pause(), to make it pause at a chosen moment: there the child
-    tells this process so (held()) and waits until release()."""
+    tells this process so (held()) and waits until release() (or HANG
+    seconds, should this process end first)."""
 
     def __init__(self, module, args, work, ignored=(), file_size_limit=None, hold=None):
         self._outputs = [tempfile.TemporaryFile(), tempfile.TemporaryFile()]
@@ -70,13 +75,15 @@ class Forked:
         self._process = multiprocessing.get_context("fork").Process(
             target=self._child,
             args=(module, list(map(str, args)), work, ignored, file_size_limit, hold, there))
-        self._process.start()
+        gc.freeze()
+        try:
+            self._process.start()
+        finally:
+            gc.unfreeze()
         there.close()
         self.pid = self._process.pid
 
     def _child(self, module, args, work, ignored, file_size_limit, hold, there):
-        # Without this process's end the pause ends when this one closes it.
-        self._here.close()
         os.chdir(work)
         for each in STOPPING:
             signal.signal(each, signal.SIG_IGN if each in ignored else signal.SIG_DFL)
@@ -92,8 +99,9 @@ class Forked:
         if hold is not None:
             def pause():
                 there.send_bytes(b"held")
-                with contextlib.suppress(EOFError):
-                    there.recv_bytes()
+                if there.poll(HANG):
+                    with contextlib.suppress(EOFError):  # this process gone
+                        there.recv_bytes()
             hold(module, pause)
         sys.exit(module.main(args))
 
@@ -106,8 +114,9 @@ class Forked:
             return False
 
     def release(self):
-        """Lets a paused run go on (if it still can)."""
-        self._here.close()
+        """Lets a paused run go on, if it still can."""
+        with contextlib.suppress(BrokenPipeError, ConnectionResetError):
+            self._here.send_bytes(b"go")
 
     def finish(self):
         """Waits for the run to end: its Outcome."""

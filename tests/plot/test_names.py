@@ -55,12 +55,24 @@ if sys.platform != "win32":
                                          "p"]
 
 
-@pytest.mark.parametrize("args", NAMES.values(), ids=NAMES)
-def test_takes_names_as_they_are(run_main, tmp_path, args):
-    names = [a for a in args if a != "--"]
-    (tmp_path / names[0]).write_bytes(support.EXPECTED_PROFILE.read_bytes())
-    outcome = run_main(args)
-    assert outcome == (0, "", "") and sorted(support.names_in(tmp_path)) == sorted(names), \
+def given(args):
+    return [a for a in args if a != "--"]
+
+
+@pytest.fixture(scope="module")
+def named_runs(request, fork_table):
+    """Each case's run, the expected file under the input's name."""
+    expected = support.EXPECTED_PROFILE.read_bytes()
+    return fork_table(request, {case: ({given(args)[0]: expected}, args, {})
+                                for case, args in NAMES.items()})
+
+
+@pytest.mark.parametrize("case", NAMES)
+def test_takes_names_as_they_are(named_runs, case):
+    work, _, run = named_runs[case]
+    outcome = run.finish()
+    assert outcome == (0, "", "") and \
+        sorted(support.names_in(work)) == sorted(given(NAMES[case])), \
         "a file whose name holds such characters was not drawn, silently, to the names given"
 
 
@@ -74,10 +86,20 @@ FORMATS = {
 }
 
 
-@pytest.mark.parametrize("output, whole", FORMATS.values(), ids=FORMATS)
-def test_the_extension_chooses_the_format(run_main, tmp_path, expected_profile, output, whole):
-    outcome = run_main(["vemo.dat", output])
-    data = support.content(tmp_path / output)
+@pytest.fixture(scope="module")
+def format_runs(request, fork_table):
+    """Each case's run, on the expected file."""
+    expected = support.EXPECTED_PROFILE.read_bytes()
+    return fork_table(request, {case: ({"vemo.dat": expected}, ["vemo.dat", output], {})
+                                for case, (output, _) in FORMATS.items()})
+
+
+@pytest.mark.parametrize("case", FORMATS)
+def test_the_extension_chooses_the_format(format_runs, case):
+    output, whole = FORMATS[case]
+    work, _, run = format_runs[case]
+    outcome = run.finish()
+    data = support.content(work / output)
     assert outcome == (0, "", "") and data is not None and whole(data), \
         f"{output} is not a whole picture of 9.6 x 8.4 inches in its extension's format"
 

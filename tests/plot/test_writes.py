@@ -18,17 +18,6 @@ import support
 EARLIER = {"picture.png": b"an earlier picture", "points.txt": b"earlier points"}
 
 
-@pytest.fixture
-def earlier(tmp_path):
-    """The directory of a run, with its input and the earlier outputs."""
-    def make(input_text):
-        (tmp_path / "input.dat").write_text(input_text)
-        for name, content in EARLIER.items():
-            (tmp_path / name).write_bytes(content)
-        return support.names_in(tmp_path)
-    return make
-
-
 def expect_earlier_files(work):
     for name, content in EARLIER.items():
         assert support.content(work / name) == content, f"the earlier {name} was not left as it was"
@@ -44,21 +33,35 @@ FAILED_WRITES = {
 }
 
 
-@pytest.mark.parametrize("limit, args, says", FAILED_WRITES.values(), ids=FAILED_WRITES)
-def test_a_failed_write_leaves_the_earlier_files(forked, tmp_path, earlier, limit, args, says):
+def with_earlier(input_text):
+    """The files of a run: its input, and the earlier outputs."""
+    return {"input.dat": input_text.encode(), **EARLIER}
+
+
+@pytest.fixture(scope="module")
+def failed_writes(request, fork_table):
+    """Each case's run, on a long input."""
+    files = with_earlier(support.long_profile(20_000))
+    return fork_table(request, {case: (files, args, {"file_size_limit": limit})
+                                for case, (limit, args, _) in FAILED_WRITES.items()})
+
+
+@pytest.mark.parametrize("case", FAILED_WRITES)
+def test_a_failed_write_leaves_the_earlier_files(failed_writes, case):
+    limit, _, says = FAILED_WRITES[case]
     if limit is not None and os.name != "posix":
         pytest.skip("this system has no file size limit (RLIMIT_FSIZE)")
     if limit is None and not os.path.isdir("/proc/self"):
         pytest.skip("this system has no /proc")
-    before = earlier(support.long_profile(20_000))
-    outcome = forked(args, file_size_limit=limit).finish()
+    work, before, run = failed_writes[case]
+    outcome = run.finish()
     assert outcome == (1, "", f"vemo-plot: {says}\n"), \
         "a failed write was not reported in the one line expected"
-    expect_earlier_files(tmp_path)
-    assert support.names_in(tmp_path) == before, "a temporary file was left"
+    expect_earlier_files(work)
+    assert support.names_in(work) == before, "a temporary file was left"
 
 
-def checking(vemo_plot, pause):
+def checking_the_input(vemo_plot, pause):
     """Pauses the run as it checks its input: read, and still open."""
     parse = vemo_plot.parse
 
@@ -68,7 +71,7 @@ def checking(vemo_plot, pause):
     vemo_plot.parse = paused
 
 
-def reading(work, pid):
+def the_input_open(work, pid):
     """What the run shows while it reads and checks its input: the input
     open, and no file written."""
     def target(entry):
@@ -98,7 +101,7 @@ def writing(name):
     return pausing
 
 
-def temporary(name):
+def its_temporary(name):
     """What the run shows while it writes name: its temporary file there."""
     def shown(work, pid):
         assert os.path.exists(work / f"{name}.vemo-plot-{pid}.tmp"), \
@@ -107,41 +110,51 @@ def temporary(name):
 
 
 # Each moment: where the run pauses for the signal, and what it shows there.
-MOMENTS = {"reading": (checking, reading),
-           "drawing": (writing("picture.png"), temporary("picture.png")),
-           "writing_the_points": (writing("points.txt"), temporary("points.txt"))}
+MOMENTS = {"reading": (checking_the_input, the_input_open),
+           "drawing": (writing("picture.png"), its_temporary("picture.png")),
+           "writing_the_points": (writing("points.txt"), its_temporary("points.txt"))}
 SIGNALS = [(s, m) for s in ("SIGINT", "SIGTERM", "SIGKILL") for m in MOMENTS] + [
     ("SIGHUP", "drawing")]
 
 
+@pytest.fixture(scope="module")
+def signalled(request, fork_table):
+    """Each case's run, on the expected file, pausing at its moment."""
+    files = with_earlier(support.EXPECTED_PROFILE.read_text())
+    return fork_table(request, {
+        f"{name}_{moment}": (files, ["input.dat", "picture.png", "points.txt"],
+                             {"hold": MOMENTS[moment][0]})
+        for name, moment in SIGNALS})
+
+
 @pytest.mark.parametrize("name, moment", SIGNALS, ids=[f"{s}_{m}" for s, m in SIGNALS])
-def test_a_signal_leaves_the_earlier_files(forked, tmp_path, earlier, name, moment):
+def test_a_signal_leaves_the_earlier_files(signalled, name, moment):
     if moment == "reading" and not os.path.isdir("/proc/self/fd"):
         pytest.skip("this system has no /proc/<pid>/fd, which shows the moment")
     number = getattr(signal, name)
-    hold, shown = MOMENTS[moment]
-    before = earlier(support.EXPECTED_PROFILE.read_text())
-    process = forked(["input.dat", "picture.png", "points.txt"], hold=hold)
+    work, before, process = signalled[f"{name}_{moment}"]
     assert process.held(), "the run ended before the moment chosen"
-    shown(tmp_path, process.pid)
+    shown = MOMENTS[moment][1]
+    shown(work, process.pid)
     os.kill(process.pid, number)
     process.release()
     outcome = process.finish()
     assert outcome == (-number, "", ""), f"{name} while {moment} did not end the run silently"
-    expect_earlier_files(tmp_path)
-    left = [n for n in support.names_in(tmp_path) if n not in before]
+    expect_earlier_files(work)
+    left = [n for n in support.names_in(work) if n not in before]
     temporaries = f"({'|'.join(map(re.escape, EARLIER))})\\.vemo-plot-{process.pid}\\.tmp"
     assert all(re.fullmatch(temporaries, n) for n in left) if number == signal.SIGKILL \
         else left == [], f"{name} while {moment} left {left}"
 
 
 @pytest.mark.skipif(not hasattr(signal, "SIGHUP"), reason="this system has no SIGHUP")
-def test_a_signal_ignored_on_entry_stays_ignored(forked, tmp_path, earlier):
-    earlier(support.EXPECTED_PROFILE.read_text())
-    process = forked(["input.dat", "picture.png"], ignored=[signal.SIGHUP],
-                     hold=writing("picture.png"))
+def test_a_signal_ignored_on_entry_stays_ignored(fork, tmp_path):
+    for name, data in with_earlier(support.EXPECTED_PROFILE.read_text()).items():
+        (tmp_path / name).write_bytes(data)
+    process = fork(["input.dat", "picture.png"], tmp_path, ignored=[signal.SIGHUP],
+                   hold=writing("picture.png"))
     assert process.held(), "the run ended before the moment chosen"
-    temporary("picture.png")(tmp_path, process.pid)
+    its_temporary("picture.png")(tmp_path, process.pid)
     os.kill(process.pid, signal.SIGHUP)
     process.release()
     outcome = process.finish()
