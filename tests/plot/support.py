@@ -13,6 +13,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import traceback
 
 TREE = pathlib.Path(__file__).resolve().parent.parent.parent
 EXPECTED_PROFILE = TREE / "tests" / "data" / "vemo.dat"
@@ -58,59 +59,76 @@ class Forked:
     process of its own, as its command's is, for what a test does to a
     process (signals, a file size limit), and for whole runs that go on
     side by side.  Its standard input empty, its output and errors
-    captured, the stopping signals at their default action but those
-    ignored, the size of the files it writes limited where asked; an
-    exception of its own ends it with status 1 and a traceback.  Objects
-    made before the fork are frozen for it (gc.freeze), so that the child's
-    collections leave their memory shared.
+    captured, no other file of this process open in it, the stopping
+    signals at their default action but those ignored, the size of the
+    files it writes limited where asked; an exception of its own ends it
+    with status 1 and a traceback, as Python would.
 
     hold, where given, is called in the child with the program and a
     function pause(), to make it pause at a chosen moment: there the child
-    tells this process so (held()) and waits until release() (or HANG
-    seconds, should this process end first)."""
+    tells this process so (held()) and waits until release(), or until
+    this process is gone."""
 
     def __init__(self, module, args, work, ignored=(), file_size_limit=None, hold=None):
         self._outputs = [tempfile.TemporaryFile(), tempfile.TemporaryFile()]
+        # Its one end in the child only, this end here only: each learns
+        # of the other's end (EOF) as soon as it comes.
         self._here, there = multiprocessing.Pipe()
-        self._process = multiprocessing.get_context("fork").Process(
-            target=self._child,
-            args=(module, list(map(str, args)), work, ignored, file_size_limit, hold, there))
-        gc.freeze()
+        self.status = None
+        gc.freeze()  # the child's collections then leave this process's memory alone
         try:
-            self._process.start()
+            self.pid = os.fork()
+            if self.pid == 0:
+                self._child(module, list(map(str, args)), work, ignored, file_size_limit,
+                            hold, there)
         finally:
             gc.unfreeze()
         there.close()
-        self.pid = self._process.pid
 
     def _child(self, module, args, work, ignored, file_size_limit, hold, there):
-        os.chdir(work)
-        for each in STOPPING:
-            signal.signal(each, signal.SIG_IGN if each in ignored else signal.SIG_DFL)
-        os.dup2(os.open(os.devnull, os.O_RDONLY), 0)
-        for fd, output in enumerate(self._outputs, 1):
-            os.dup2(output.fileno(), fd)
-        sys.stdout = open(1, "w", encoding="utf-8", errors="backslashreplace", closefd=False)
-        sys.stderr = open(2, "w", buffering=1, encoding="utf-8", errors="backslashreplace",
-                          closefd=False)
-        if file_size_limit is not None:
-            import resource
-            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
-        if hold is not None:
-            def pause():
-                there.send_bytes(b"held")
-                if there.poll(HANG):
+        status = 1
+        try:
+            os.chdir(work)
+            for each in STOPPING:
+                signal.signal(each, signal.SIG_IGN if each in ignored else signal.SIG_DFL)
+            os.dup2(os.open(os.devnull, os.O_RDONLY), 0)
+            for fd, output in enumerate(self._outputs, 1):
+                os.dup2(output.fileno(), fd)
+            os.closerange(3, there.fileno())
+            os.closerange(there.fileno() + 1, os.sysconf("SC_OPEN_MAX"))
+            sys.stdout = open(1, "w", encoding="utf-8", errors="backslashreplace",
+                              closefd=False)
+            sys.stderr = open(2, "w", buffering=1, encoding="utf-8",
+                              errors="backslashreplace", closefd=False)
+            if file_size_limit is not None:
+                import resource
+                resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+            if hold is not None:
+                def pause():
+                    there.send_bytes(b"held")
                     with contextlib.suppress(EOFError):  # this process gone
                         there.recv_bytes()
-            hold(module, pause)
-        sys.exit(module.main(args))
+                hold(module, pause)
+            status = module.main(args)
+        except SystemExit as stopped:  # as Python's own exit takes it
+            if stopped.code is None or isinstance(stopped.code, int):
+                status = stopped.code or 0
+            else:
+                print(stopped.code, file=sys.stderr)
+        except BaseException:
+            traceback.print_exc()
+        finally:
+            for stream in (sys.stdout, sys.stderr):
+                with contextlib.suppress(Exception):
+                    stream.flush()
+            os._exit(status)
 
     def held(self):
         """Waits for the run to pause: True, or False where it ended first."""
         assert self._here.poll(HANG), f"the run neither paused nor ended in {HANG} s"
         try:
             return self._here.recv_bytes() == b"held"
-        except EOFError:
+        except (EOFError, ConnectionResetError):
             return False
 
     def release(self):
@@ -120,10 +138,15 @@ class Forked:
 
     def finish(self):
         """Waits for the run to end: its Outcome."""
-        self._process.join(HANG)
-        assert self._process.exitcode is not None, f"the run did not end in {HANG} s"
+        # Until the child's end closes, as it ends (reset where a word it
+        # did not read was left in it).
+        with contextlib.suppress(EOFError, ConnectionResetError):
+            while True:
+                assert self._here.poll(HANG), f"the run did not end in {HANG} s"
+                self._here.recv_bytes()
+        self.status = os.waitstatus_to_exitcode(os.waitpid(self.pid, 0)[1])
         out, err = (self._read(output) for output in self._outputs)
-        return Outcome(self._process.exitcode, out, err)
+        return Outcome(self.status, out, err)
 
     @staticmethod
     def _read(output):
@@ -132,10 +155,10 @@ class Forked:
 
     def close(self):
         """Ends the run, where it still goes on, and frees what it held."""
-        if self._process.exitcode is None:
-            self._process.kill()
-            self._process.join()
-        self._process.close()
+        if self.status is None:
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(self.pid, signal.SIGKILL)
+            self.status = os.waitstatus_to_exitcode(os.waitpid(self.pid, 0)[1])
         self._here.close()
         for output in self._outputs:
             output.close()
