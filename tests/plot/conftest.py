@@ -8,13 +8,12 @@
 version it must say.
 
 The program is imported once, and its main run in this process
-(run_main) where a test checks what it makes of its arguments and files
-and the run is short; in child processes forked from this one (fork,
-fork_table), each a process of its own, where the test acts on the
-process (a signal, a file size limit) or a table's whole runs are to go
-on side by side; and as a command (run_command) where what is checked is
-the command a user runs: its --help, its --version, its status from the
-shell, one whole draw.
+(run_main) where a test checks what it makes of its arguments and files;
+in child processes forked from this one (fork, fork_table), each a
+process of its own, where the test acts on the process (a signal, a file
+size limit) or a table's whole runs are to go on side by side; and as a
+command (run_command) where what is checked is the command a user runs:
+its --help, its --version, its status in the shell, one whole draw.
 """
 
 import importlib.machinery
@@ -88,7 +87,7 @@ def run_main(vemo_plot, tmp_path, capfd, monkeypatch):
             try:
                 status = vemo_plot.main(list(map(str, args)))
             except SystemExit as stopped:
-                status = stopped.code
+                status = stopped.code or 0
             except Exception:
                 traceback.print_exc()
                 status = 1

@@ -31,16 +31,13 @@ HANG = 120
 Outcome = collections.namedtuple("Outcome", "status out err")
 
 
-def start(program, args, work, ignored=(), file_size_limit=None):
-    """The program started with args in work, through this interpreter, its
-    output captured; the stopping signals at their default action but those
-    ignored, and the size of the files it writes limited where asked."""
+def start(program, args, work):
+    """The program started as a command with args in work, through this
+    interpreter, its output captured, the stopping signals at their default
+    action."""
     def prepare():
         for each in STOPPING:
-            signal.signal(each, signal.SIG_IGN if each in ignored else signal.SIG_DFL)
-        if file_size_limit is not None:
-            import resource
-            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+            signal.signal(each, signal.SIG_DFL)
     return subprocess.Popen([sys.executable, "-I", str(program), *map(str, args)], cwd=work,
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE,
@@ -71,11 +68,13 @@ class Forked:
 
     def __init__(self, module, args, work, ignored=(), file_size_limit=None, hold=None):
         self._outputs = [tempfile.TemporaryFile(), tempfile.TemporaryFile()]
-        # Its one end in the child only, this end here only: each learns
-        # of the other's end (EOF) as soon as it comes.
+        # The child keeps only its end of the pipe, this process only its
+        # own: each sees the other's close (EOF) as soon as it comes.
         self._here, there = multiprocessing.Pipe()
         self.status = None
-        gc.freeze()  # the child's collections then leave this process's memory alone
+        # The child's collections then leave the objects, and the memory, it
+        # shares with this process alone.
+        gc.freeze()
         try:
             self.pid = os.fork()
             if self.pid == 0:
@@ -109,7 +108,7 @@ class Forked:
                     with contextlib.suppress(EOFError):  # this process gone
                         there.recv_bytes()
                 hold(module, pause)
-            status = module.main(args)
+            sys.exit(module.main(args))
         except SystemExit as stopped:  # as Python's own exit takes it
             if stopped.code is None or isinstance(stopped.code, int):
                 status = stopped.code or 0
@@ -121,7 +120,7 @@ class Forked:
             for stream in (sys.stdout, sys.stderr):
                 with contextlib.suppress(Exception):
                     stream.flush()
-            os._exit(status)
+            os._exit(status % 256)  # whatever befell, never back to the caller
 
     def held(self):
         """Waits for the run to pause: True, or False where it ended first."""

@@ -56,6 +56,7 @@ if sys.platform != "win32":
 
 
 def given(args):
+    """The names among args: all but a -- before them."""
     return [a for a in args if a != "--"]
 
 
@@ -67,7 +68,7 @@ def named_runs(request, fork_table):
                                 for case, args in NAMES.items()})
 
 
-@pytest.mark.parametrize("case", NAMES)
+@pytest.mark.parametrize("case", NAMES, ids=NAMES)
 def test_takes_names_as_they_are(named_runs, case):
     work, _, run = named_runs[case]
     outcome = run.finish()
@@ -94,7 +95,7 @@ def format_runs(request, fork_table):
                                 for case, (output, _) in FORMATS.items()})
 
 
-@pytest.mark.parametrize("case", FORMATS)
+@pytest.mark.parametrize("case", FORMATS, ids=FORMATS)
 def test_the_extension_chooses_the_format(format_runs, case):
     output, whole = FORMATS[case]
     work, _, run = format_runs[case]

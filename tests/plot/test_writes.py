@@ -46,7 +46,7 @@ def failed_writes(request, fork_table):
                                 for case, (limit, args, _) in FAILED_WRITES.items()})
 
 
-@pytest.mark.parametrize("case", FAILED_WRITES)
+@pytest.mark.parametrize("case", FAILED_WRITES, ids=FAILED_WRITES)
 def test_a_failed_write_leaves_the_earlier_files(failed_writes, case):
     limit, _, says = FAILED_WRITES[case]
     if limit is not None and os.name != "posix":
