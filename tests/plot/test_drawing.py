@@ -6,7 +6,6 @@ point marked where the data shows it, and titles counted from the data."""
 import decimal
 import math
 
-import matplotlib.style
 import pytest
 
 import support
@@ -149,6 +148,7 @@ def close(a, b):
 @pytest.fixture(scope="module", params=INPUTS, ids=list(INPUTS))
 def drawn(request, vemo_plot):
     """An input, its points, and the figure the program draws of it."""
+    import matplotlib.style  # here, after the fixture matplotlib_home
     content = INPUTS[request.param]().encode()
     points = support.points_of(content.decode())
     assert points, "the case holds no point"

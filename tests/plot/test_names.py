@@ -1,6 +1,8 @@
 """The names the program takes: its defaults, names of any form, the
 picture's format by its extension, the outputs it must not write (refused
-before any file is written), --help and --version."""
+before any file is written), --help and --version.  The command draws
+vemo.dat by default, and says its usage and version, as a user runs it;
+the program's main takes the other names here."""
 
 import os
 import sys
@@ -10,8 +12,9 @@ import pytest
 import support
 
 
-def test_draws_vemo_dat_to_vemo_png_by_default(run, program, tmp_path, expected_profile):
-    outcome = run([])
+def test_draws_vemo_dat_to_vemo_png_by_default(run_command, program, tmp_path,
+                                                expected_profile):
+    outcome = run_command([])
     made = support.png_size(support.content(tmp_path / "vemo.png"))
     assert (outcome, made) == ((0, "", ""), (960, 840)), \
         f"the program run, {program}, did not draw vemo.dat silently to a PNG of 960 x 840"
@@ -52,12 +55,25 @@ if sys.platform != "win32":
                                          "p"]
 
 
-@pytest.mark.parametrize("args", NAMES.values(), ids=NAMES)
-def test_takes_names_as_they_are(run, tmp_path, args):
-    names = [a for a in args if a != "--"]
-    (tmp_path / names[0]).write_bytes(support.EXPECTED_PROFILE.read_bytes())
-    outcome = run(args)
-    assert outcome == (0, "", "") and sorted(support.names_in(tmp_path)) == sorted(names), \
+def given(args):
+    """The names among args: all but a -- before them."""
+    return [a for a in args if a != "--"]
+
+
+@pytest.fixture(scope="module")
+def named_runs(request, fork_table):
+    """Each case's run, the expected file under the input's name."""
+    expected = support.EXPECTED_PROFILE.read_bytes()
+    return fork_table(request, {case: ({given(args)[0]: expected}, args, {})
+                                for case, args in NAMES.items()})
+
+
+@pytest.mark.parametrize("case", NAMES, ids=NAMES)
+def test_takes_names_as_they_are(named_runs, case):
+    work, _, run = named_runs[case]
+    outcome = run.finish()
+    assert outcome == (0, "", "") and \
+        sorted(support.names_in(work)) == sorted(given(NAMES[case])), \
         "a file whose name holds such characters was not drawn, silently, to the names given"
 
 
@@ -71,16 +87,27 @@ FORMATS = {
 }
 
 
-@pytest.mark.parametrize("output, whole", FORMATS.values(), ids=FORMATS)
-def test_the_extension_chooses_the_format(run, tmp_path, expected_profile, output, whole):
-    outcome = run(["vemo.dat", output])
-    data = support.content(tmp_path / output)
+@pytest.fixture(scope="module")
+def format_runs(request, fork_table):
+    """Each case's run, on the expected file."""
+    expected = support.EXPECTED_PROFILE.read_bytes()
+    return fork_table(request, {case: ({"vemo.dat": expected}, ["vemo.dat", output], {})
+                                for case, (output, _) in FORMATS.items()})
+
+
+@pytest.mark.parametrize("case", FORMATS, ids=FORMATS)
+def test_the_extension_chooses_the_format(format_runs, case):
+    output, whole = FORMATS[case]
+    work, _, run = format_runs[case]
+    outcome = run.finish()
+    data = support.content(work / output)
     assert outcome == (0, "", "") and data is not None and whole(data), \
         f"{output} is not a whole picture of 9.6 x 8.4 inches in its extension's format"
 
 
-def test_the_points_file_lists_every_point_drawn(vemo_plot, run, tmp_path, expected_profile):
-    assert run(["vemo.dat", "vemo.png", "points.txt"]) == (0, "", "")
+def test_the_points_file_lists_every_point_drawn(vemo_plot, run_main, tmp_path,
+                                                 expected_profile):
+    assert run_main(["vemo.dat", "vemo.png", "points.txt"]) == (0, "", "")
     listed = {}
     for line in (tmp_path / "points.txt").read_text(encoding="utf-8").splitlines():
         if line.startswith("# panel: "):
@@ -164,7 +191,7 @@ BAD_OUTPUTS = {
 
 
 @pytest.mark.parametrize("case", BAD_OUTPUTS, ids=BAD_OUTPUTS)
-def test_refuses_the_output(run, tmp_path, case):
+def test_refuses_the_output(run_main, tmp_path, case):
     args, says = BAD_OUTPUTS[case]
     if "fifo" in args[-1] and not hasattr(os, "mkfifo") or \
             "/dev/full" in args and not os.path.exists("/dev/full"):
@@ -175,7 +202,7 @@ def test_refuses_the_output(run, tmp_path, case):
     links_and_places(tmp_path)
     before = support.names_in(tmp_path)
 
-    outcome = run(args)
+    outcome = run_main(args)
     assert outcome == (1, "", f"vemo-plot: {says}\n"), \
         f"{case}: the output was not refused in the one line expected"
     assert support.content(tmp_path / "input.dat") == support.EXPECTED_PROFILE.read_bytes(), \
@@ -186,20 +213,20 @@ def test_refuses_the_output(run, tmp_path, case):
     assert support.names_in(tmp_path / "real") == [], "a file was made"
 
 
-def test_help_says_how_it_is_used(run):
-    outcome = run(["--help"])
+def test_help_says_how_it_is_used(run_command):
+    outcome = run_command(["--help"])
     assert outcome.status == 0 and outcome.err == "" and outcome.out.startswith(
         "usage: vemo-plot [input [output [points]]]\n       vemo-plot --help | --version\n"), \
         "--help does not print the usage, alone"
 
 
-def test_a_fourth_argument_is_refused(run):
-    outcome = run(["a.dat", "b.png", "c.txt", "d"])
+def test_a_fourth_argument_is_refused(run_command):
+    outcome = run_command(["a.dat", "b.png", "c.txt", "d"])
     assert outcome == (2, "", "vemo-plot: unrecognized arguments: d (see vemo-plot --help)\n"), \
         "a fourth argument was not refused in one line"
 
 
-def test_version_is_the_configured_one(run, pytestconfig, program):
+def test_version_is_the_configured_one(pytestconfig, program):
     configured = pytestconfig.getoption("vemo_plot_configured")
     version = pytestconfig.getoption("vemo_version")
     if not configured or not version:

@@ -1,6 +1,8 @@
 """Refusals of the input.  Each is one line naming the file, the line by
 its number and its text, escaped (no control byte reaches the terminal),
-and the reason; status 1, and no file made or changed."""
+and the reason; status 1, and no file made or changed.  The program's
+main reads each input here; one refusal is the command's, as the shell
+sees it."""
 
 import os
 
@@ -63,7 +65,7 @@ BAD_INPUTS = [
 
 
 @pytest.mark.parametrize("content, says", [pytest.param(c, s, id=i) for i, c, s in BAD_INPUTS])
-def test_refuses_the_input(run, tmp_path, content, says):
+def test_refuses_the_input(run_main, tmp_path, content, says):
     if callable(content):
         content(tmp_path / "input.dat")
     elif content is None and says != "No such file or directory":
@@ -73,9 +75,15 @@ def test_refuses_the_input(run, tmp_path, content, says):
     (tmp_path / "picture.png").write_bytes(b"an earlier picture")
     before = support.names_in(tmp_path)
 
-    outcome = run(["input.dat", "picture.png", "points.txt"])
+    outcome = run_main(["input.dat", "picture.png", "points.txt"])
     assert (outcome.status, outcome.out, outcome.err) == (
         1, "", f"vemo-plot: input.dat: {says}\n"), "the refusal is not the one line expected"
     assert support.content(tmp_path / "picture.png") == b"an earlier picture", \
         "the earlier picture was changed"
     assert support.names_in(tmp_path) == before, "a file was made or removed"
+
+
+def test_a_refusal_ends_the_command_with_status_1(run_command, tmp_path):
+    outcome = run_command(["input.dat", "picture.png"])
+    assert outcome == (1, "", "vemo-plot: input.dat: No such file or directory\n"), \
+        "a refusal did not end the command with status 1 and its one line"
