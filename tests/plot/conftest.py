@@ -28,6 +28,13 @@ import pytest
 
 import support
 
+# numpy's linear algebra on one thread, set before anything imports it: the
+# tests fork this process, and Python (3.12 on) warns, which these tests
+# take as an error, when a process with threads forks, as one with a
+# threaded BLAS (OpenBLAS, MKL) would be.
+for _threads in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
+    os.environ[_threads] = "1"
+
 
 def pytest_addoption(parser):
     parser.addoption("--vemo-plot", default=str(support.TREE / "plot" / "vemo-plot"),
