@@ -61,7 +61,7 @@ if(VEMO_TARGET STREQUAL "wasm32-wasi")
   endif()
   # Libraries, headers and packages: none of the host's (searches look
   # only under these roots, which the build never needs); programs
-  # (python3, gnuplot) are the host's.
+  # (python3, node) are the host's.
   set(CMAKE_FIND_ROOT_PATH /usr/lib/wasm32-wasi /usr/include/wasm32-wasi)
   set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
   set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
