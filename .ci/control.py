@@ -35,8 +35,8 @@ A table holds [[control]] entries:
 The run's environment is built here, whatever the caller's: PATH of
 Debian's directories, HOME and TMPDIR new and empty, LANG=C, and TREE (the
 tree checked), COPY (its copy, the working directory) and SCRATCH (an
-empty directory), FIXTURES (the directory where fixtures leave what they
-make); then the case's `env`.  In `message`, `env` and an edit's `to`,
+empty directory), FIXTURES (where the fixtures leave what they make: WORK's
+parent's sibling fixtures/, as .ci/plan.py lays build/checks out); then the case's `env`.  In `message`, `env` and an edit's `to`,
 $TREE, $COPY, $SCRATCH and $FIXTURES name the same; any other $ stays.
 """
 

@@ -85,7 +85,7 @@ def call(function, args):
     for d in ("home", "tmp", "scratch"):
         (work / d).mkdir()
     (work / "files").write_text("\0".join(checks.tree_files(tree)), encoding="utf-8")
-    declaration = rows.Declaration(function, check, 0, 1, (), (), (), "")
+    declaration = rows.Declaration(function, check, 0, (), (), (), "")
     row = rows.Row(declaration, work, tree, work / "fixtures", tree)
     return verdict(lambda: check(row, *args))
 

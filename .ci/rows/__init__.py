@@ -32,7 +32,6 @@ class Declaration:
     name: str
     function: object
     seconds: int  # how long it takes in a whole run on two cores
-    processors: int  # the cores it keeps busy, for ctest -j
     setup: tuple  # the fixtures it makes: the first one holds its tree
     needs: tuple  # the fixtures it needs made first
     locks: tuple  # what it shares with others that need it at once
@@ -42,14 +41,14 @@ class Declaration:
 ROWS = {}
 
 
-def row(name, *, seconds, processors=1, setup=(), needs=(), locks=(), tree=""):
+def row(name, *, seconds, setup=(), needs=(), locks=(), tree=""):
     """Declares the function as the row NAME."""
     def declare(function):
         if name in ROWS:
             raise ValueError(f"two rows named {name}")
         if tree and tree not in setup + needs:
             raise ValueError(f"{name} works in {tree}'s tree, which it neither makes nor needs")
-        ROWS[name] = Declaration(name, function, seconds, processors, tuple(setup),
+        ROWS[name] = Declaration(name, function, seconds, tuple(setup),
                                  tuple(needs), tuple(locks), tree or (setup[0] if setup else ""))
         return function
     return declare
@@ -100,7 +99,7 @@ class Row:
         return [f for f in listed if f and (not patterns or any(
             fnmatch.fnmatchcase(f, p) for p in patterns))]
 
-    def _start(self, command, env, cwd, timeout, stdin, merged):
+    def _start(self, command, env, cwd, timeout, merged):
         """Runs COMMAND (a list, or a string for bash) in the row's
         environment plus ENV, from CWD (the tree unless given)."""
         argv = ["/bin/bash", "-c", command] if isinstance(command, str) else \
@@ -108,7 +107,7 @@ class Row:
         shown = command if isinstance(command, str) else shlex.join(argv)
         print(f"$ {shown}", flush=True)
         done = subprocess.run(argv, cwd=cwd or self.tree, env={**self.env, **(env or {})},
-                              input=stdin, stdout=subprocess.PIPE,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT if merged else subprocess.PIPE,
                               text=True, errors="replace", timeout=timeout)
         return shown, done
@@ -119,11 +118,10 @@ class Row:
             self.fail(f"{shown}: status {done.returncode}, not {status}"
                       + (f": {said[-1]}" if said else ""))
 
-    def capture(self, command, *, env=None, cwd=None, status=0, timeout=None, stdin=None,
-                echo=True):
+    def capture(self, command, *, env=None, cwd=None, status=0, timeout=None, echo=True):
         """Runs COMMAND, its standard output and error apart; fails unless
         it ends with STATUS (None: any).  Returns the finished process."""
-        shown, done = self._start(command, env, cwd, timeout, stdin, merged=False)
+        shown, done = self._start(command, env, cwd, timeout, merged=False)
         if echo:
             sys.stdout.write(done.stdout + done.stderr)
             sys.stdout.flush()
@@ -133,7 +131,7 @@ class Row:
     def run(self, command, *, env=None, cwd=None, status=0, timeout=None):
         """Runs COMMAND as capture does, standard error into standard
         output; returns what it printed."""
-        shown, done = self._start(command, env, cwd, timeout, None, merged=True)
+        shown, done = self._start(command, env, cwd, timeout, merged=True)
         sys.stdout.write(done.stdout)
         sys.stdout.flush()
         self._expect(shown, done, status)

@@ -7,7 +7,7 @@ import shutil
 
 import test_results
 
-from . import CI
+from . import CI, Failed
 
 # The native build's tests, which every row's expectation starts from: a
 # row names what it expects skipped, and why, and every other test of the
@@ -139,7 +139,7 @@ def build_and_check(r, build, program, command, *, expected=None, emulator=None,
     failed = None
     try:
         command()
-    except test_results.Failed as failure:
+    except Failed as failure:
         failed = failure
     launcher = cache_emulator(build)
     if launcher:

@@ -102,6 +102,6 @@ def tidy_on(r, *sources):
     return expect_tidy_clean(r, build, *sources)
 
 
-@row("tidy", seconds=55, processors=2)
+@row("tidy", seconds=55)
 def tidy(r):
     return tidy_on(r, *r.files("src/*.cpp", "tests/*.cpp"))
